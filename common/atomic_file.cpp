@@ -91,57 +91,90 @@ std::filesystem::path TemporaryPattern(const std::filesystem::path& target)
     return folder / name;
 }
 
-FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes, NewFileAccess access)
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, NewFileAccess access) : target_(std::move(target))
 {
-    auto failure = [](std::string why) { return FileWriteResult{false, std::move(why)}; };
-
-    std::filesystem::path folder = target.parent_path();
+    std::filesystem::path folder = target_.parent_path();
     if (folder.empty()) folder = ".";
     RemoveStaleTemporaries(folder);
 
-    std::string pattern = TemporaryPattern(target).string();
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return failure(SystemError("cannot create a temporary file"));
-
-    auto fail = [&](const char* what) {
-        std::string why = SystemError(what);
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        return failure(why);
-    };
-
+    temporary_ = TemporaryPattern(target_).string();
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        error_ = SystemError("cannot create a temporary file");
+        temporary_.clear();
+        return;
+    }
     struct stat old {};
     mode_t mode = access == NewFileAccess::OwnerOnly ? 0600 : 0644;
-    if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
+    if (::stat(target_.c_str(), &old) == 0) mode = old.st_mode & 07777;
     // A store of hashes, rights or personal data written before it was made
     // owner-only (an older installation's, a copied demo folder's) becomes so.
     if (access == NewFileAccess::OwnerOnly) mode &= 0700;
-    if (::fchmod(fd, mode) != 0) return fail("cannot set the file mode");
+    if (::fchmod(fd_, mode) != 0) Fail("cannot set the file mode");
+}
 
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (fd_ >= 0) ::close(fd_);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+bool AtomicFileWriter::Fail(const char* what)
+{
+    if (error_.empty()) error_ = SystemError(what);
+    return false;
+}
+
+bool AtomicFileWriter::Write(std::string_view bytes)
+{
+    if (!error_.empty()) return false;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail("cannot write");
+            return Fail("cannot write");
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) return fail("cannot flush");
+    return true;
+}
+
+FileWriteResult AtomicFileWriter::Commit()
+{
+    auto failure = [this] { return FileWriteResult{false, error_}; };
+    if (!error_.empty()) return failure();
+    if (::fsync(fd_) != 0) {
+        Fail("cannot flush");
+        return failure();
+    }
+    const int fd = fd_;
+    fd_ = -1;
     if (::close(fd) != 0) {
-        std::string why = SystemError("cannot close");
-        ::unlink(pattern.c_str());
-        return failure(why);
+        Fail("cannot close");
+        return failure();
     }
-    if (::rename(pattern.c_str(), target.c_str()) != 0) {
-        std::string why = SystemError("cannot replace the file");
-        ::unlink(pattern.c_str());
-        return failure(why);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        Fail("cannot replace the file");
+        return failure();
     }
-    if (!SyncFolder(folder)) return failure(SystemError("the file was replaced, but its folder cannot be flushed"));
+    temporary_.clear();
+    std::filesystem::path folder = target_.parent_path();
+    if (folder.empty()) folder = ".";
+    if (!SyncFolder(folder)) {
+        Fail("the file was replaced, but its folder cannot be flushed");
+        return failure();
+    }
     return {true, {}};
+}
+
+FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes, NewFileAccess access)
+{
+    AtomicFileWriter writer(target, access);
+    writer.Write(bytes);
+    return writer.Commit();
 }
 
 } // namespace zembrik

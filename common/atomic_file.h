@@ -30,6 +30,30 @@ enum class NewFileAccess {
 FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_view bytes,
                                NewFileAccess access = NewFileAccess::Everyone);
 
+// The same write in pieces, for a file too large to hold: the pieces go to
+// the temporary file as they come, and Commit() puts it in the target's
+// place. A writer dropped before Commit() leaves the target as it was and
+// no temporary file.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::filesystem::path target, NewFileAccess access = NewFileAccess::Everyone);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // False once anything failed; the first reason stays in error().
+    bool Write(std::string_view bytes);
+    FileWriteResult Commit();
+    const std::string& error() const { return error_; }
+
+private:
+    bool Fail(const char* what);
+    std::filesystem::path target_;
+    std::string temporary_;
+    int fd_ = -1;
+    std::string error_;
+};
+
 // Removes the temporary files (and temporary folders of writers that need
 // several files) of interrupted writes in `folder` that are a
 // few minutes old (younger ones may belong to a running writer).

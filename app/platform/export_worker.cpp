@@ -147,10 +147,11 @@ void ExportTotal(int total)
     if (tRunning != nullptr) tRunning->progress->SetTotal(total);
 }
 
+std::u16string GroupedCount(int value) { return Grouped(value, GetText(kDigitGroupText)); }
+
 QString ProgressCountText(int done, int total)
 {
-    const std::u16string separator(GetText(kDigitGroupText));
-    return toQString(FormatUiText(GetText(kCountText), {Grouped(done, separator), Grouped(total, separator)}));
+    return toQString(FormatUiText(GetText(kCountText), {GroupedCount(done), GroupedCount(total)}));
 }
 
 bool ExportCancelledHere() { return tRunning != nullptr && tRunning->progress->Cancelled(); }

@@ -91,6 +91,9 @@ void ExportTotal(int total);
 // "3,200 of 10,000" in the session's language, the numbers grouped as it
 // writes them.
 QString ProgressCountText(int done, int total);
+// A count with its digits grouped as the session's language writes them
+// ("10.000", "10,000").
+std::u16string GroupedCount(int value);
 
 // Whether Cancel was pressed in the export running on this thread: its
 // finish then neither tells nor opens anything.

@@ -86,9 +86,32 @@ PdfDocument::PdfDocument(PageSetup page) : page_(page) {}
 CellLookup PdfDocument::Section(int index)
 {
     if (index < -1) return {nullptr, "Section " + std::to_string(index) + " does not exist"};
+    if (!sinkError_.empty()) return {nullptr, sinkError_};
+    // The header goes out with the first section written.
+    const bool taken = index == -1 ? anyTaken_ : index < firstHeld_;
+    if (taken) return {nullptr, "Section " + std::to_string(index) + " is already written"};
     if (index == -1) return {&header_, {}};
-    while (static_cast<int>(sections_.size()) <= index) sections_.emplace_back();
-    return {&sections_[static_cast<std::size_t>(index)], {}};
+    const int end = firstHeld_ + static_cast<int>(sections_.size());
+    if (sink_ != nullptr && index >= end) {
+        // Every section before the one asked for is finished.
+        if (const std::string error = FlushSections(); !error.empty()) return {nullptr, error};
+        firstHeld_ = index;
+    }
+    while (firstHeld_ + static_cast<int>(sections_.size()) <= index) sections_.emplace_back();
+    return {&sections_[static_cast<std::size_t>(index - firstHeld_)], {}};
+}
+
+std::string PdfDocument::FlushSections()
+{
+    if (sink_ == nullptr || !sinkError_.empty()) return sinkError_;
+    while (!sections_.empty()) {
+        anyTaken_ = true;
+        sinkError_ = sink_->Take(*this, sections_.front());
+        sections_.pop_front();
+        ++firstHeld_;
+        if (!sinkError_.empty()) break;
+    }
+    return sinkError_;
 }
 
 Padding PdfDocument::margins() const

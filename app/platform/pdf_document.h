@@ -219,6 +219,16 @@ struct PageSetup {
     int marginLeftMm = 5, marginTopMm = 5, marginRightMm = 5, marginBottomMm = 5;
 };
 
+class PdfDocument;
+
+// Takes a document's sections once they are finished, to write them out.
+class SectionSink {
+public:
+    virtual ~SectionSink() = default;
+    // The error that stops the document, or empty.
+    virtual std::string Take(const PdfDocument& document, const RenderCell& section) = 0;
+};
+
 // One document per file. The page is fixed when the document is made.
 class PdfDocument {
 public:
@@ -236,8 +246,16 @@ public:
     // Section -1 is the header row; below -1 is an error.
     CellLookup Section(int index);
 
+    // From now on, a section goes to `sink` (and is let go) as soon as a
+    // later one is asked for; asking again for one already taken, or for
+    // the header then, is an error. Without a sink every section is held.
+    void StreamTo(SectionSink* sink) { sink_ = sink; }
+    // Hands the sections still held to the sink; the sink's error, if any.
+    std::string FlushSections();
+
     const RenderCell& header() const { return header_; }
     const RenderCell& footer() const { return footer_; }
+    // The sections held: all of them unless the document streams.
     const std::deque<RenderCell>& sections() const { return sections_; }
     Padding margins() const;
 
@@ -245,6 +263,10 @@ private:
     PageSetup page_;
     RenderCell header_, footer_;
     std::deque<RenderCell> sections_;
+    SectionSink* sink_ = nullptr;
+    int firstHeld_ = 0; // the index of sections_.front()
+    bool anyTaken_ = false;
+    std::string sinkError_;
 };
 
 } // namespace zembrik::pdf

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <set>
+#include <utility>
 
 namespace zembrik::pdf {
 
@@ -651,65 +653,140 @@ std::optional<Destination> LaidOutDocument::DestinationOf(const std::string& nam
     return it->second;
 }
 
-LayoutResult LayOut(const PdfDocument& document)
+struct SectionFlow::State {
+    explicit State(LayoutData& data) : d(data), measure(data) {}
+    LayoutData& d;
+    Measurer measure; // the header and the footer, kept for every page
+    std::optional<Placer> place;
+    Padding margins;
+    CellBox* header = nullptr; // repeated on every page
+    CellBox* footer = nullptr;
+    CellBox* first = nullptr; // the header as the first ordinary row
+    CellBox* last = nullptr;  // the footer as the last one
+    double bodyTop = 0, bodyBottom = 0;
+    std::string error;
+
+    void NewPage()
+    {
+        place->NewPage();
+        if (header) place->Cell(*header, nullptr, 0, 0, kInf, kInf, true, true, kPaper);
+        if (footer) place->Cell(*footer, nullptr, 0, bodyBottom, kInf, kInf, true, true, kPaper);
+    }
+
+    bool Put(const CellBox& section)
+    {
+        if (section.source->empty()) return true;
+        const double room = bodyBottom - bodyTop;
+        ContPtr rest;
+        do {
+            if (d.pages.size() >= kMaxPages) return Fail("the document runs past 100000 pages");
+            NewPage();
+            Placed r = place->Cell(section, As<CellCont>(rest), 0, bodyTop, room, room, true, true, kPaper);
+            if (!r.progress) return Fail("the layout cannot place a section");
+            rest = r.rest;
+        } while (rest);
+        return true;
+    }
+
+    bool Fail(std::string why)
+    {
+        if (error.empty()) error = std::move(why);
+        return false;
+    }
+};
+
+SectionFlow::SectionFlow(const PdfDocument& document, LayoutData& data) : d_(data)
 {
     const PageSetup& setup = document.page();
-    if (setup.widthMm < 10 || setup.heightMm < 10) return {nullptr, "the page must be at least 10 mm wide and high"};
+    if (setup.widthMm < 10 || setup.heightMm < 10) {
+        error_ = "the page must be at least 10 mm wide and high";
+        return;
+    }
     const Padding margins = document.margins();
     if (setup.marginLeftMm < 0 || setup.marginTopMm < 0 || setup.marginRightMm < 0 || setup.marginBottomMm < 0 ||
         margins.left + margins.right >= MmToPointsExact(setup.widthMm) ||
-        margins.top + margins.bottom >= MmToPointsExact(setup.heightMm))
-        return {nullptr, "the page margins leave no room"};
+        margins.top + margins.bottom >= MmToPointsExact(setup.heightMm)) {
+        error_ = "the page margins leave no room";
+        return;
+    }
+    d_.pageWidth = MmToPointsExact(setup.widthMm);
+    d_.pageHeight = MmToPointsExact(setup.heightMm);
+    const double pageH = d_.pageHeight;
 
+    auto s = std::make_unique<State>(d_);
+    s->margins = margins;
+    CellBox* header = s->measure.Cell(document.header(), d_.pageWidth, margins, -1);
+    CellBox* footer = header ? s->measure.Cell(document.footer(), d_.pageWidth, margins, -1) : nullptr;
+    if (!header || !footer) {
+        error_ = s->measure.error;
+        return;
+    }
+    const bool repeatHeader = document.hasHeader && !document.header().empty() && header->height <= pageH / 2;
+    const bool repeatFooter = document.hasFooter && !document.footer().empty() && footer->height <= pageH / 2 &&
+                              (!repeatHeader || header->height + footer->height <= pageH / 2);
+    s->bodyTop = repeatHeader ? header->height : 0;
+    s->bodyBottom = pageH - (repeatFooter ? footer->height : 0);
+    s->place.emplace(d_, (s->bodyBottom - s->bodyTop) / 2);
+    (repeatHeader ? s->header : s->first) = header;
+    (repeatFooter ? s->footer : s->last) = footer;
+    s_ = std::move(s);
+    keptTexts_ = d_.texts.size();
+}
+
+SectionFlow::~SectionFlow() = default;
+
+bool SectionFlow::Fail(std::string why)
+{
+    if (error_.empty()) error_ = std::move(why);
+    return false;
+}
+
+bool SectionFlow::Place(const RenderCell& section)
+{
+    if (!error_.empty() || !s_) return false;
+    State& s = *s_;
+    if (s.first && !s.Put(*std::exchange(s.first, nullptr))) return Fail(s.error);
+    // The boxes of a section live only while it is placed.
+    Measurer measure(d_);
+    const CellBox* box = measure.Cell(section, d_.pageWidth, s.margins, -1);
+    if (!box) return Fail(measure.error);
+    return s.Put(*box) || Fail(s.error);
+}
+
+bool SectionFlow::End()
+{
+    if (!error_.empty() || !s_) return false;
+    State& s = *s_;
+    if (s.first && !s.Put(*std::exchange(s.first, nullptr))) return Fail(s.error);
+    if (s.last && !s.Put(*std::exchange(s.last, nullptr))) return Fail(s.error);
+    if (d_.pages.empty()) s.NewPage();
+    return true;
+}
+
+std::vector<std::pair<std::string, Destination>> SectionFlow::TakeDestinations()
+{
+    if (!s_) return {};
+    return std::exchange(s_->place->destinations, {});
+}
+
+void SectionFlow::ReleaseSection()
+{
+    for (std::size_t i = keptTexts_; i < d_.texts.size(); ++i)
+        if (d_.texts[i].layout) g_object_unref(d_.texts[i].layout);
+    d_.texts.resize(keptTexts_);
+    d_.placements.clear();
+    d_.links.clear();
+}
+
+LayoutResult LayOut(const PdfDocument& document)
+{
     auto data = std::make_unique<LayoutData>();
-    data->pageWidth = MmToPointsExact(setup.widthMm);
-    data->pageHeight = MmToPointsExact(setup.heightMm);
-    const double pageW = data->pageWidth, pageH = data->pageHeight;
+    SectionFlow flow(document, *data);
+    for (const RenderCell& section : document.sections())
+        if (!flow.Place(section)) break;
+    if (!flow.End()) return {nullptr, flow.error()};
 
-    Measurer measure(*data);
-    auto row = [&](const RenderCell& cell) { return measure.Cell(cell, pageW, margins, -1); };
-    CellBox* header = row(document.header());
-    CellBox* footer = row(document.footer());
-    std::vector<CellBox*> body;
-    if (header && footer) {
-        const bool repeatHeader = document.hasHeader && !document.header().empty() && header->height <= pageH / 2;
-        const bool repeatFooter = document.hasFooter && !document.footer().empty() && footer->height <= pageH / 2 &&
-                                  (!repeatHeader || header->height + footer->height <= pageH / 2);
-        if (!repeatHeader) body.push_back(header);
-        for (const RenderCell& section : document.sections()) {
-            CellBox* box = row(section);
-            if (!box) break;
-            body.push_back(box);
-        }
-        if (!repeatFooter) body.push_back(footer);
-        if (!repeatHeader) header = nullptr;
-        if (!repeatFooter) footer = nullptr;
-    }
-    if (!measure.error.empty()) return {nullptr, measure.error};
-
-    const double bodyTop = header ? header->height : 0;
-    const double bodyBottom = pageH - (footer ? footer->height : 0);
-    const double room = bodyBottom - bodyTop;
-    Placer place(*data, room / 2);
-    auto newPage = [&] {
-        place.NewPage();
-        if (header) place.Cell(*header, nullptr, 0, 0, kInf, kInf, true, true, kPaper);
-        if (footer) place.Cell(*footer, nullptr, 0, bodyBottom, kInf, kInf, true, true, kPaper);
-    };
-    for (const CellBox* section : body) {
-        if (section->source->empty()) continue;
-        ContPtr rest;
-        do {
-            if (data->pages.size() >= kMaxPages) return {nullptr, "the document runs past 100000 pages"};
-            newPage();
-            Placed r = place.Cell(*section, As<CellCont>(rest), 0, bodyTop, room, room, true, true, kPaper);
-            if (!r.progress) return {nullptr, "the layout cannot place a section"};
-            rest = r.rest;
-        } while (rest);
-    }
-    if (data->pages.empty()) newPage();
-
-    for (const auto& [name, destination] : place.destinations) data->destinations.try_emplace(name, destination);
+    for (auto& [name, destination] : flow.TakeDestinations()) data->destinations.try_emplace(name, destination);
     std::vector<LinkArea> resolved;
     for (LinkArea& link : data->links) {
         const auto it = data->destinations.find(link.target);

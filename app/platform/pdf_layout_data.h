@@ -82,4 +82,39 @@ private:
     std::unordered_map<std::string, PangoFontDescription*> fonts_;
 };
 
+// Lays a document's sections out one after another, each from a fresh page,
+// under the document's page, header and footer: all at once, or one section
+// at a time while the pages before are written and let go.
+class SectionFlow {
+public:
+    // Measures the header and the footer; error() when they or the page fail.
+    SectionFlow(const PdfDocument& document, LayoutData& data);
+    ~SectionFlow();
+    SectionFlow(const SectionFlow&) = delete;
+    SectionFlow& operator=(const SectionFlow&) = delete;
+
+    // Adds the section's pages to the data; false with error() when it
+    // cannot be placed, and for every later call.
+    bool Place(const RenderCell& section);
+    // The footer as the last row when it is not repeated; one blank page
+    // for a document without any.
+    bool End();
+    const std::string& error() const { return error_; }
+
+    // The destinations placed since the last call, in page order; a name
+    // may come more than once, the first counts.
+    std::vector<std::pair<std::string, Destination>> TakeDestinations();
+    // Forgets the texts, placements and links of the sections placed so
+    // far, once their pages are written; the header and footer stay.
+    void ReleaseSection();
+
+private:
+    struct State;
+    bool Fail(std::string why);
+    LayoutData& d_;
+    std::unique_ptr<State> s_;
+    std::size_t keptTexts_ = 0;
+    std::string error_;
+};
+
 } // namespace zembrik::pdf

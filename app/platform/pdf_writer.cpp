@@ -8,7 +8,9 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zembrik::pdf {
 
@@ -37,37 +39,52 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 
 void SetColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
+// What lands on one page besides its drawing: the destinations declared
+// there (each name once, its first place) and the link areas.
+struct PageMarks {
+    std::vector<std::pair<const std::string*, Destination>> destinations;
+    std::vector<const LinkArea*> links;
+};
+
 class Renderer {
 public:
     Renderer(const LayoutData& data, cairo_t* cr) : d_(data), cr_(cr) {}
     // A picture that could not be made; the file would lack it.
     bool failed() const { return failed_; }
 
-    ~Renderer()
-    {
-        for (auto& [image, surface] : surfaces_) cairo_surface_destroy(surface);
-    }
+    ~Renderer() { ReleasePictures(); }
 
     // Destinations get ASCII ids, so that no name can break cairo's tag
     // attributes. Links name their destination rather than its page, which
     // lets a link point at a page that is not written yet.
-    void Page(const zembrik::pdf::Page& page, int index)
+    void Page(const zembrik::pdf::Page& page, const PageMarks& marks)
     {
         for (const PageOp& op : page.ops) std::visit([&](const auto& o) { Draw(o); }, op);
-        if (d_.links.empty()) return;
-        for (const auto& [name, destination] : d_.destinations) {
-            if (destination.page != index) continue;
+        for (const auto& [name, destination] : marks.destinations) {
             const std::string attributes =
-                "name='" + Id(name) + "' x=" + Num(destination.x) + " y=" + Num(destination.y);
+                "name='" + Id(*name) + "' x=" + Num(destination.x) + " y=" + Num(destination.y);
             cairo_tag_begin(cr_, CAIRO_TAG_DEST, attributes.c_str());
             cairo_tag_end(cr_, CAIRO_TAG_DEST);
         }
-        for (const LinkArea& link : d_.links) {
-            if (link.page != index) continue;
-            const std::string attributes = "rect=[" + Num(link.x) + " " + Num(link.y) + " " + Num(link.width) + " " +
-                                           Num(link.height) + "] dest='" + Id(link.target) + "'";
+        for (const LinkArea* link : marks.links) {
+            const std::string attributes = "rect=[" + Num(link->x) + " " + Num(link->y) + " " + Num(link->width) + " " +
+                                           Num(link->height) + "] dest='" + Id(link->target) + "'";
             cairo_tag_begin(cr_, CAIRO_TAG_LINK, attributes.c_str());
             cairo_tag_end(cr_, CAIRO_TAG_LINK);
+        }
+    }
+
+    // Lets go of the pictures drawn so far but those kept; cairo keeps what
+    // it still needs.
+    void ReleasePictures(const std::unordered_set<const RenderImage*>& keep = {})
+    {
+        for (auto it = surfaces_.begin(); it != surfaces_.end();) {
+            if (keep.contains(it->first)) {
+                ++it;
+                continue;
+            }
+            cairo_surface_destroy(it->second);
+            it = surfaces_.erase(it);
         }
     }
 
@@ -269,41 +286,235 @@ private:
     bool failed_ = false;
 };
 
+// One PDF surface drawn page by page. A page is shown when the next one
+// begins or the document ends, so that the document's structure element can
+// close on the last page.
+class PdfOutput {
+public:
+    // `tagged`: the pages carry links, which need the document element.
+    PdfOutput(const LayoutData& data, cairo_write_func_t write, void* closure, bool tagged) : tagged_(tagged)
+    {
+        const CLocaleScope cLocale;
+        surface_ = cairo_pdf_surface_create_for_stream(write, closure, data.pageWidth, data.pageHeight);
+        cr_ = cairo_create(surface_);
+        renderer_.emplace(data, cr_);
+        // Links alone leave cairo 1.16 writing a structure tree that refers to
+        // an element it never writes; one element around the whole document
+        // makes it write the tree whole.
+        if (tagged_) cairo_tag_begin(cr_, "Document", "");
+    }
+    ~PdfOutput()
+    {
+        Close();
+        // The pictures go after the PDF surface: a picture released while
+        // cairo still holds a snapshot of it is copied first.
+        renderer_.reset();
+    }
+    PdfOutput(const PdfOutput&) = delete;
+    PdfOutput& operator=(const PdfOutput&) = delete;
+
+    void Draw(const Page& page, const PageMarks& marks)
+    {
+        // cairo reads the numbers of the link and destination attributes
+        // back with the thread's locale; under a decimal comma it refuses
+        // them, and a destination without coordinates crashes it.
+        const CLocaleScope cLocale;
+        if (drawn_) cairo_show_page(cr_);
+        renderer_->Page(page, marks);
+        drawn_ = true;
+    }
+
+    void ReleasePictures(const std::unordered_set<const RenderImage*>& keep) { renderer_->ReleasePictures(keep); }
+
+    // The error of the whole output, or empty.
+    std::string Finish()
+    {
+        const CLocaleScope cLocale;
+        if (tagged_ && drawn_) cairo_tag_end(cr_, "Document");
+        if (drawn_) cairo_show_page(cr_);
+        drawn_ = false;
+        std::string error;
+        const cairo_status_t status = cairo_status(cr_);
+        if (status != CAIRO_STATUS_SUCCESS) error = cairo_status_to_string(status);
+        if (error.empty() && renderer_->failed()) error = "a picture cannot be made";
+        const std::string closed = Close();
+        return error.empty() ? closed : error;
+    }
+
+private:
+    std::string Close()
+    {
+        if (!surface_) return {};
+        const CLocaleScope cLocale;
+        cairo_destroy(cr_);
+        cairo_surface_finish(surface_);
+        const cairo_status_t status = cairo_surface_status(surface_);
+        cairo_surface_destroy(surface_);
+        surface_ = nullptr;
+        return status == CAIRO_STATUS_SUCCESS ? std::string() : cairo_status_to_string(status);
+    }
+
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    std::optional<Renderer> renderer_;
+    bool tagged_ = false;
+    bool drawn_ = false;
+};
+
+// The pictures of the repeated header and footer: they stay drawn (and
+// stored once) across the sections of a stream.
+void CollectPictures(const RenderCell& cell, std::unordered_set<const RenderImage*>& out)
+{
+    for (const auto& block : cell.blocks())
+        if (const auto* child = std::get_if<std::unique_ptr<RenderCell>>(&block)) CollectPictures(**child, out);
+    for (const PlacedItem& placed : cell.items()) {
+        if (const auto* table = std::get_if<std::shared_ptr<RenderTable>>(&placed.item)) {
+            if (*table)
+                for (const RenderRow& row : (*table)->rows())
+                    for (const RenderCell& c : row.cells) CollectPictures(c, out);
+        } else if (const auto* image = std::get_if<std::shared_ptr<const RenderImage>>(&placed.item)) {
+            out.insert(image->get());
+        } else if (const auto& drawing = std::get<std::shared_ptr<const Drawing>>(placed.item)) {
+            for (const Drawing::Op& op : drawing->ops())
+                if (const auto* picture = std::get_if<Drawing::Picture>(&op)) out.insert(picture->image.get());
+        }
+    }
+}
+
 } // namespace
 
 PdfBytes RenderPdf(const LaidOutDocument& document)
 {
     const LayoutData& data = document.data();
+    std::vector<PageMarks> marks(data.pages.size());
+    for (const auto& [name, destination] : data.destinations)
+        if (!data.links.empty() && destination.page >= 0 && destination.page < static_cast<int>(marks.size()))
+            marks[static_cast<std::size_t>(destination.page)].destinations.emplace_back(&name, destination);
+    for (const LinkArea& link : data.links)
+        if (link.page >= 0 && link.page < static_cast<int>(marks.size()))
+            marks[static_cast<std::size_t>(link.page)].links.push_back(&link);
     PdfBytes out;
-    // cairo reads the numbers of the link and destination attributes back
-    // with the thread's locale; under a decimal comma it refuses them, and a
-    // destination without coordinates crashes it.
-    const CLocaleScope cLocale;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Append, &out.bytes, data.pageWidth, data.pageHeight);
-    cairo_t* cr = cairo_create(surface);
-    // Destroyed after the PDF surface: a picture released while cairo still
-    // holds a snapshot of it is copied first.
-    Renderer renderer(data, cr);
-    // Links alone leave cairo 1.16 writing a structure tree that refers to an
-    // element it never writes; one element around the whole document makes it
-    // write the tree whole.
-    const bool tagged = !data.links.empty();
-    if (tagged) cairo_tag_begin(cr, "Document", "");
-    for (std::size_t i = 0; i < data.pages.size(); ++i) {
-        renderer.Page(data.pages[i], static_cast<int>(i));
-        if (tagged && i + 1 == data.pages.size()) cairo_tag_end(cr, "Document");
-        cairo_show_page(cr);
+    {
+        PdfOutput output(data, Append, &out.bytes, !data.links.empty());
+        for (std::size_t i = 0; i < data.pages.size(); ++i) output.Draw(data.pages[i], marks[i]);
+        out.error = output.Finish();
     }
-    const cairo_status_t drawn = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    if (drawn != CAIRO_STATUS_SUCCESS) out.error = cairo_status_to_string(drawn);
-    if (out.error.empty() && renderer.failed()) out.error = "a picture cannot be made";
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (out.error.empty() && status != CAIRO_STATUS_SUCCESS) out.error = cairo_status_to_string(status);
     if (!out.error.empty()) out.bytes.clear();
     return out;
+}
+
+struct PdfFileStream::Impl {
+    explicit Impl(std::filesystem::path target) : path(std::move(target)), file(path) {}
+
+    static cairo_status_t Out(void* closure, const unsigned char* data, unsigned int length)
+    {
+        auto* self = static_cast<Impl*>(closure);
+        self->buffer.append(reinterpret_cast<const char*>(data), length);
+        if (self->buffer.size() >= kChunk && !self->Spill()) return CAIRO_STATUS_WRITE_ERROR;
+        return CAIRO_STATUS_SUCCESS;
+    }
+
+    bool Spill()
+    {
+        const bool ok = file.Write(buffer);
+        buffer.clear();
+        return ok;
+    }
+
+    std::string Fail(const std::string& what, const std::string& why)
+    {
+        if (error.empty()) error = what + " " + path.string() + ": " + why;
+        return error;
+    }
+
+    bool Start(const PdfDocument& document)
+    {
+        if (flow) return true;
+        if (!file.error().empty()) {
+            Fail("cannot write", file.error());
+            return false;
+        }
+        data = std::make_unique<LayoutData>();
+        flow.emplace(document, *data);
+        if (!flow->error().empty()) {
+            Fail("cannot lay out", flow->error());
+            return false;
+        }
+        CollectPictures(document.header(), kept);
+        CollectPictures(document.footer(), kept);
+        // Whether links come is not known yet; the document element costs
+        // nothing when none do.
+        output.emplace(*data, Out, this, true);
+        return true;
+    }
+
+    // Draws the pages laid out since the last call and lets go of them.
+    void WritePages()
+    {
+        const std::size_t from = written;
+        std::vector<PageMarks> marks(data->pages.size() - from);
+        const auto destinations = flow->TakeDestinations();
+        for (const auto& [name, destination] : destinations)
+            if (declared.insert(name).second && destination.page >= static_cast<int>(from))
+                marks[static_cast<std::size_t>(destination.page) - from].destinations.emplace_back(&name, destination);
+        for (const LinkArea& link : data->links)
+            if (link.page >= static_cast<int>(from))
+                marks[static_cast<std::size_t>(link.page) - from].links.push_back(&link);
+        for (std::size_t i = from; i < data->pages.size(); ++i) {
+            output->Draw(data->pages[i], marks[i - from]);
+            std::vector<PageOp>().swap(data->pages[i].ops);
+        }
+        written = data->pages.size();
+        output->ReleasePictures(kept);
+        flow->ReleaseSection();
+    }
+
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+    std::filesystem::path path;
+    AtomicFileWriter file;
+    std::string buffer;
+    std::unique_ptr<LayoutData> data;
+    std::optional<SectionFlow> flow;
+    std::optional<PdfOutput> output;
+    std::unordered_set<const RenderImage*> kept;
+    std::unordered_set<std::string> declared;
+    std::size_t written = 0;
+    std::string error;
+};
+
+PdfFileStream::PdfFileStream(std::filesystem::path path) : impl_(std::make_unique<Impl>(std::move(path))) {}
+
+PdfFileStream::~PdfFileStream()
+{
+    // The surface goes before the layout it draws from.
+    if (impl_) impl_->output.reset();
+}
+
+int PdfFileStream::pagesWritten() const { return static_cast<int>(impl_->written); }
+
+std::string PdfFileStream::Take(const PdfDocument& document, const RenderCell& section)
+{
+    Impl& s = *impl_;
+    if (!s.error.empty() || !s.Start(document)) return s.error;
+    if (!s.flow->Place(section)) return s.Fail("cannot lay out", s.flow->error());
+    s.WritePages();
+    return {};
+}
+
+PdfResult PdfFileStream::Finish(PdfDocument& document)
+{
+    Impl& s = *impl_;
+    if (s.path.empty() || !s.path.has_filename()) return {false, "no file name for the PDF file"};
+    if (const std::string error = document.FlushSections(); !error.empty()) return {false, error};
+    if (!s.Start(document)) return {false, s.error};
+    if (!s.flow->End()) return {false, s.Fail("cannot lay out", s.flow->error())};
+    s.WritePages();
+    const std::string made = s.output->Finish();
+    if (!made.empty()) return {false, s.Fail("cannot make", made)};
+    if (!s.buffer.empty()) s.Spill();
+    const FileWriteResult committed = s.file.Commit();
+    if (!committed) return {false, s.Fail("cannot write", committed.error)};
+    return {true, {}};
 }
 
 PdfResult WritePdf(const LaidOutDocument& document, const std::filesystem::path& path)

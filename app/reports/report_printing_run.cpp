@@ -8,8 +8,10 @@
 #include "report_model/report_frames.h"
 #include "report_model/result_trees.h"
 
+#include "model/message_texts.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
+#include "platform/dialogs.h"
 #include "platform/print_dialog.h"
 #include "platform/qt_text.h"
 
@@ -33,6 +35,8 @@
 namespace zembrik {
 
 namespace {
+
+constexpr UiTextRef kLongPrintQuestion{"NoForm", "PrintMessages", 1, "s"};
 
 // Draws onto the printer; every page begun is told to the status bar.
 class PrinterTarget : public PrintTarget {
@@ -70,6 +74,27 @@ private:
     std::function<void(int)> pageBegun_;
     int pages_ = 1;
 };
+
+// Counts the pages a print begins and draws nothing.
+class PageCounter : public PrintTarget {
+public:
+    void newPage() override { ++pages; }
+    void drawFrame(std::size_t, int, int, const PrintRect&) override {}
+    int pages = 1;
+};
+
+// The printer's resolution factor and printable area, as a print places
+// its frames.
+struct PrintPaper {
+    int f = 0;
+    QRect paper;
+};
+
+PrintPaper PaperOf(const QPrinter& printer)
+{
+    return {PrintResolutionFactor(true, printer.resolution()),
+            printer.pageLayout().paintRectPixels(printer.resolution())};
+}
 
 // A stretch of a frame: columns (left, right) or rows (top, bottom).
 struct Span {
@@ -386,11 +411,19 @@ bool WantsLandscape(const QPrinter& printer, const std::vector<PrintFrame>& fram
     return FitPrintScale(routine, frames, f, width) < 3.0 * f;
 }
 
+int CountPrintPages(const QPrinter& printer, const ReportPage& page, const PrintRoutine& routine, int copies)
+{
+    const auto [f, paper] = PaperOf(printer);
+    if (paper.height() <= 0 || f == 0) return 0;
+    PageCounter counter;
+    PlaceReportPrint(routine, PrintFramesOf(page), f, paper.height(), paper.width(), copies, counter);
+    return counter.pages;
+}
+
 int PrintPageOnPrinter(QPrinter& printer, const ReportPage& page, const PrintRoutine& routine, int copies,
                        const std::function<void(int)>& pageBegun)
 {
-    const int f = PrintResolutionFactor(true, printer.resolution());
-    const QRect paper = printer.pageLayout().paintRectPixels(printer.resolution());
+    const auto [f, paper] = PaperOf(printer);
     const int pageHeight = paper.height();
     // Messages 34 and 35 of the language files are the database's: a printer
     // that cannot be opened or measured reports the failed print instead.
@@ -414,6 +447,7 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine, int kind)
 {
     const ReportsController::PageInUse inUse(controller_);
     pagesPrinted = 0;
+    pagesCounted = 0;
     QPrinter& printer = *ReportPrintDialog;
     printer.setCopyCount(1);
     // A page wider than a portrait sheet holds at the usual scale is offered
@@ -442,12 +476,22 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine, int kind)
     const int copies = std::max(printer.copyCount(), 1);
     // The copies are made here; the driver prints each page once.
     printer.setCopyCount(1);
+    // A long print is told in pages, on the paper just chosen, before it
+    // ties up the printer; No prints nothing.
+    pagesCounted = CountPrintPages(printer, *controller_.ItemAnalysisReport, routine, copies);
+    if (pagesCounted > kLongPrintPages &&
+        !AppDialogs().askYesNo(host_.tabPage,
+                               toQString(FormatUiText(GetText(kLongPrintQuestion), {GroupedCount(pagesCounted)})),
+                               toQString(GetText(kQuestionCaptionText))))
+        return;
     // Painting goes through the widget style, so the pages are drawn on the
     // window's thread; the progress dialog paints and takes Cancel as each
     // page begins.
     ExportProgress progress;
     int message = 0;
     RunExportOnWindow(host_.tabPage, toQString(GetText("NoForm", "Message", 51)), progress, [&] {
+        // The dialog counts the pages: "3,200 of 30,012".
+        ExportTotal(pagesCounted);
         message = PrintPageOnPrinter(printer, *controller_.ItemAnalysisReport, routine, copies, [this](int page) {
             ExportStep();
             if (host_.showStatus)

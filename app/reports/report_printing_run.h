@@ -36,6 +36,15 @@ void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, i
 // the printer's paper: then landscape is offered.
 bool WantsLandscape(const QPrinter& printer, const std::vector<PrintFrame>& frames, const PrintRoutine& routine);
 
+// A print of more pages than this (copies included) says how many and asks
+// before it starts.
+inline constexpr int kLongPrintPages = 1000;
+
+// The pages PrintPageOnPrinter prints on this printer, copies included,
+// counted by the same placement without drawing; 0 when the printer cannot
+// be measured.
+int CountPrintPages(const QPrinter& printer, const ReportPage& page, const PrintRoutine& routine, int copies);
+
 // Prints the page's frames by the routine onto a printer whose dialog is
 // done: each copy from a page of its own, `pageBegun` told every page. The
 // message to show: 0 when printed, 36 below 300 dpi, 37 when it failed.
@@ -55,6 +64,8 @@ public:
     std::function<bool(QPrinter&)> runDialog;
     // Pages begun in the last run (0 when nothing was printed).
     int pagesPrinted = 0;
+    // The pages the last run counted before it began (0 when none).
+    int pagesCounted = 0;
 
     bool available() const { return ReportPrintDialog != nullptr; }
     // The routine the page of `request` prints by; null when it has none.

@@ -76,10 +76,13 @@ void Guarded(const RequestPdfContext& context, Section section)
     }
 }
 
-BuiltBundle Begin(const RequestPdfContext& context, const Exam& exam, const ExamInstance& instance, bool school)
+std::u16string BundleTitle(bool school) { return GetText("NoForm", "ReportItems", school ? 18 : 28); }
+
+BuiltBundle Begin(const RequestPdfContext& context, const Exam& exam, const ExamInstance& instance, bool school,
+                  pdf::SectionSink* sink)
 {
     BuiltBundle b;
-    b.title = GetText("NoForm", "ReportItems", school ? 18 : 28);
+    b.title = BundleTitle(school);
     PdfExportState& s = b.state;
     s.kind = school ? 12 : 15;
     s.fonts = pdf::CreatePdfFonts();
@@ -91,6 +94,7 @@ BuiltBundle Begin(const RequestPdfContext& context, const Exam& exam, const Exam
     pdf::PageSetup page;
     if (s.landscape) std::swap(page.widthMm, page.heightMm);
     b.document = std::make_unique<pdf::PdfDocument>(page);
+    b.document->StreamTo(sink);
     s.document = b.document.get();
     BeginBundleDocument(s);
     return b;
@@ -116,37 +120,27 @@ void Cards(BuiltBundle& b, RequestPdfContext& context, Exam* exam, ExamInstance*
     Guarded(context, [&] { AddBundleReportCards(b.state, context, exam, instance, own, request); });
 }
 
-RequestPdfOutcome Write(BuiltBundle built, const RequestPdfContext& context)
+// The file is named when the build starts; its pages are written as the
+// build lets go of its sections.
+template <typename Build>
+RequestPdfOutcome Make(RequestPdfContext& context, bool school, Build build)
 {
     RequestPdfOutcome outcome;
-    outcome.path =
-        context.env.reportFolder / std::filesystem::u8path(RequestPdfFileName(built.title, RequestNow(context)));
+    outcome.path = context.env.reportFolder /
+                   std::filesystem::u8path(RequestPdfFileName(BundleTitle(school), RequestNow(context)));
     try {
+        pdf::PdfFileStream stream(outcome.path);
+        BuiltBundle built = build(&stream);
         ExportStep();
-        const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);
+        const pdf::PdfResult written = stream.Finish(*built.document);
         if (!written) throw PdfExportError(written.error);
         outcome.written = true;
     } catch (const std::exception& e) {
+        // Nothing is written when the bundle cannot be built or written.
         outcome.error = e.what();
     }
     FinishRequestPdf(context, outcome, GetText("NoForm", "Message", 37));
     return outcome;
-}
-
-template <typename Build>
-RequestPdfOutcome Make(RequestPdfContext& context, Build build)
-{
-    BuiltBundle built;
-    try {
-        built = build();
-    } catch (const std::exception& e) {
-        // Nothing is written when the bundle cannot be built.
-        RequestPdfOutcome outcome;
-        outcome.error = e.what();
-        FinishRequestPdf(context, outcome, GetText("NoForm", "Message", 37));
-        return outcome;
-    }
-    return Write(std::move(built), context);
 }
 
 } // namespace
@@ -173,9 +167,9 @@ bool BundleLandscape(const RequestPdfContext& context, const Exam& exam, const E
 }
 
 BuiltBundle BuildCoordBundle(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
-                             ReportRequest& request)
+                             ReportRequest& request, pdf::SectionSink* sink)
 {
-    BuiltBundle b = Begin(context, *exam, *instance, false);
+    BuiltBundle b = Begin(context, *exam, *instance, false, sink);
     PdfExportState& s = b.state;
     ReportInputs in = RequestReportInputs(context, instance);
     if (exam->answerKeys.head != nullptr)
@@ -197,9 +191,9 @@ BuiltBundle BuildCoordBundle(RequestPdfContext& context, Exam* exam, ExamInstanc
 }
 
 BuiltBundle BuildSchoolBundle(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
-                              ReportRequest& request)
+                              ReportRequest& request, pdf::SectionSink* sink)
 {
-    BuiltBundle b = Begin(context, *exam, *instance, true);
+    BuiltBundle b = Begin(context, *exam, *instance, true, sink);
     PdfExportState& s = b.state;
     ReportInputs in = RequestReportInputs(context, instance);
     if (exam->answerKeys.head != nullptr)
@@ -228,13 +222,15 @@ BuiltBundle BuildSchoolBundle(RequestPdfContext& context, Exam* exam, ExamInstan
 RequestPdfOutcome MakeCoordBundlePDF(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
                                      ReportRequest& request)
 {
-    return Make(context, [&] { return BuildCoordBundle(context, exam, instance, own, request); });
+    return Make(context, false,
+                [&](pdf::SectionSink* sink) { return BuildCoordBundle(context, exam, instance, own, request, sink); });
 }
 
 RequestPdfOutcome MakeSchoolBundlePDF(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
                                       ReportRequest& request)
 {
-    return Make(context, [&] { return BuildSchoolBundle(context, exam, instance, own, request); });
+    return Make(context, true,
+                [&](pdf::SectionSink* sink) { return BuildSchoolBundle(context, exam, instance, own, request, sink); });
 }
 
 } // namespace zembrik

@@ -21,14 +21,17 @@ struct BuiltBundle {
 
 // The document of a bundle, nothing written. The request's negative class
 // and student selectors become 0 as the bundle used them. Throws
-// ExportCancelled when the context's progress is cancelled.
+// ExportCancelled when the context's progress is cancelled. With a sink,
+// each finished section goes to it and the document holds only the last.
 BuiltBundle BuildCoordBundle(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
-                             ReportRequest& request);
+                             ReportRequest& request, pdf::SectionSink* sink = nullptr);
 BuiltBundle BuildSchoolBundle(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
-                              ReportRequest& request);
+                              ReportRequest& request, pdf::SectionSink* sink = nullptr);
 
 // Builds, writes "<title>_<date>_<time>.pdf" into the report folder and
 // finishes as every request PDF does; a failure or Cancel writes nothing.
+// The pages are written while the bundle is built, so that a bundle of
+// thousands of cards never holds them all.
 RequestPdfOutcome MakeCoordBundlePDF(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
                                      ReportRequest& request);
 RequestPdfOutcome MakeSchoolBundlePDF(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,

@@ -10,8 +10,8 @@
 
 namespace zembrik {
 
-std::vector<FrameModel> StudentReportFrames(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
-                                            bool own, const ReportRequest& request)
+void ForEachStudentReport(const RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
+                          const ReportRequest& request, const std::function<void(std::vector<FrameModel>&)>& card)
 {
     ListRegistry& lists = Lists();
     ReportInputs in;
@@ -33,6 +33,7 @@ std::vector<FrameModel> StudentReportFrames(const RequestPdfContext& context, Ex
     StudentTreeCache trees;
     KeyReadings keys(exam);
     StackedPage page;
+    std::vector<FrameModel> frames;
     for (int id : ids) {
         ExportStep();
         Scan* sheet = index.scan(id);
@@ -43,11 +44,22 @@ std::vector<FrameModel> StudentReportFrames(const RequestPdfContext& context, Ex
         page.bottom +=
             ShowStudentCard(in, exam, instance, own, teacher, index.school(student->ScID), index.cls(student->CID),
                             *student, sheet, eval, 0, page.bottom, page, nullptr, &trees, &keys);
+        frames.clear();
+        frames.reserve(page.frames.size());
+        for (PageFrame& f : page.frames) frames.push_back(std::move(f.frame));
+        page.frames.clear();
+        card(frames);
     }
-    std::vector<FrameModel> frames;
-    frames.reserve(page.frames.size());
-    for (PageFrame& f : page.frames) frames.push_back(std::move(f.frame));
-    return frames;
+}
+
+std::vector<FrameModel> StudentReportFrames(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
+                                            bool own, const ReportRequest& request)
+{
+    std::vector<FrameModel> all;
+    ForEachStudentReport(context, exam, instance, own, request, [&all](std::vector<FrameModel>& card) {
+        for (FrameModel& f : card) all.push_back(std::move(f));
+    });
+    return all;
 }
 
 RequestPdfOutcome MakeStudentReportsPDF(const RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,

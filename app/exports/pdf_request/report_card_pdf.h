@@ -5,12 +5,18 @@
 
 #include "exports/pdf_request/request_pdf_run.h"
 
+#include <functional>
+
 namespace zembrik {
 
 // The cards' frames in document order: a student without a sheet, record
 // or statistics in the instance gets none.
 std::vector<FrameModel> StudentReportFrames(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
                                             bool own, const ReportRequest& request);
+// The same a card at a time: `card` gets each student's frames, which go
+// when it returns, so that a long run never holds them all.
+void ForEachStudentReport(const RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
+                          const ReportRequest& request, const std::function<void(std::vector<FrameModel>&)>& card);
 
 // Writes and opens the file; a selection without cards still gives one.
 RequestPdfOutcome MakeStudentReportsPDF(const RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,

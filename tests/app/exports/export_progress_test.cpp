@@ -33,6 +33,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace zembrik {
@@ -278,6 +279,78 @@ TEST_F(Progress, PrintingCancelledLeavesNoFile)
     reports->printing->PrintBtnClick();
     EXPECT_TRUE(std::filesystem::exists(pdf));
     EXPECT_GT(reports->printing->pagesPrinted, 0);
+}
+
+// A print of more than a thousand pages (copies count) says how many in the
+// user's language and starts only on Yes; one of a thousand just prints.
+TEST_F(Progress, ALongPrintSaysItsPagesAndStartsOnlyOnYes)
+{
+    show(11);
+    std::filesystem::create_directories(log);
+    const std::filesystem::path pdf = log / "long.pdf";
+    int copies = 1;
+    reports->printing->runDialog = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        printer.setCopyCount(copies);
+        return true;
+    };
+    reports->printing->PrintBtnClick();
+    const int perCopy = reports->printing->pagesPrinted;
+    ASSERT_GT(perCopy, 0);
+    EXPECT_EQ(reports->printing->pagesCounted, perCopy);
+    std::filesystem::remove(pdf);
+
+    const int most = kLongPrintPages / perCopy;
+    const struct {
+        const char* language;
+        char group;
+        int copies;
+        std::optional<bool> answer; // none: no question
+    } cases[] = {{"tr", '.', most, std::nullopt}, {"tr", '.', most + 1, false}, {"en", ',', most + 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.copies));
+        ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db" /
+                                     (std::string("Language_") + c.language + ".xml")));
+        const std::size_t before = dialogs.shown().size();
+        if (c.answer) dialogs.answer(*c.answer);
+        copies = c.copies;
+        // The dialog's count while the pages go out.
+        QStringList labels;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, tab, [&] {
+            if (auto* d = tab->findChild<QProgressDialog*>(); d != nullptr && d->isVisible()) labels << d->labelText();
+        });
+        watch.start(20);
+        reports->printing->PrintBtnClick();
+        watch.stop();
+        const int pages = perCopy * c.copies;
+        if (reports->printing->pagesPrinted > 0) {
+            ASSERT_FALSE(labels.isEmpty());
+            const QString& last = labels.back();
+            bool counted = false;
+            for (int done = 1; done <= pages && !counted; ++done)
+                counted = last.endsWith(QLatin1Char('\n') + ProgressCountText(done, pages));
+            EXPECT_TRUE(counted) << last.toStdString();
+        }
+        EXPECT_EQ(reports->printing->pagesCounted, pages);
+        ASSERT_EQ(dialogs.shown().size() - before, c.answer ? 1u : 0u);
+        const bool prints = !c.answer || *c.answer;
+        EXPECT_EQ(std::filesystem::exists(pdf), prints);
+        EXPECT_EQ(reports->printing->pagesPrinted, prints ? pages : 0);
+        if (c.answer) {
+            const ScriptedDialogs::Shown& asked = dialogs.shown().back();
+            EXPECT_TRUE(asked.question);
+            EXPECT_EQ(asked.caption, toQString(GetText("NoForm", "MessageHdr", 0)));
+            // The count with its thousands marked as the language writes them.
+            QString count = QString::number(pages);
+            for (auto at = count.size() - 3; at > 0; at -= 3) count.insert(at, QChar(c.group));
+            EXPECT_TRUE(asked.text.contains(count)) << asked.text.toStdString();
+            EXPECT_EQ(asked.text,
+                      toQString(GetText("NoForm", "PrintMessages", 1)).replace(QStringLiteral("%s"), count));
+        }
+        std::filesystem::remove(pdf);
+    }
 }
 
 // The page's frames as their kinds and student rows (names carry running counters).

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -289,6 +290,129 @@ std::vector<ListedImage> ListImages(const fs::path& path)
         if (type == "image") found.push_back(image);
     }
     return found;
+}
+
+// A document of a repeated header with a picture and sections that
+// each bring a picture of their own (made and dropped with the section),
+// one section running over several pages, links forward and back, a name
+// declared twice and a link to a name that never comes.
+void FillStreamSample(PdfDocument& doc)
+{
+    doc.Header().AddText("Kurum Raporu", TextFont(12), Align::Center);
+    doc.Header().AddItem(0, 0, RenderImage::FromPixels(8, 8, std::vector<std::uint32_t>(64, 0xFFC00000u), 8));
+    for (int i = 0; i < 6; ++i) {
+        RenderCell& section = *doc.Section(i).cell;
+        section.AddText("Bölüm " + std::to_string(i), TextFont());
+        const std::uint32_t colour = 0xFF000000u | static_cast<std::uint32_t>(40 * i) << 8;
+        section.AddParagraph().AddItem(0, 0, RenderImage::FromPixels(4, 4, std::vector<std::uint32_t>(16, colour), 20));
+        if (i == 0) {
+            section.linkName = "ilk";
+            section.AddParagraph().AddText("sona git", TextFont(), Align::Left, "son");
+        }
+        if (i == 1 || i == 3) section.AddParagraph().linkName = "dup";
+        if (i == 2)
+            for (int line = 0; line < 150; ++line)
+                section.AddParagraph().AddText("satır " + std::to_string(line), TextFont());
+        if (i == 3) section.AddParagraph().AddText("yok", TextFont(), Align::Left, "missing");
+        if (i == 4) section.AddParagraph().AddText("başa dön", TextFont(), Align::Left, "ilk");
+        if (i == 5) {
+            section.AddParagraph().linkName = "son";
+            section.AddParagraph().AddText("çift", TextFont(), Align::Left, "dup");
+        }
+    }
+}
+
+TEST(PdfWriter, AStreamedDocumentIsTheOneWrittenWhole)
+{
+    zembrik::test::TempWorkDir dir;
+    PdfDocument held;
+    FillStreamSample(held);
+    Write(held, "held.pdf");
+
+    PdfDocument streamed;
+    PdfFileStream stream("streamed.pdf");
+    streamed.StreamTo(&stream);
+    FillStreamSample(streamed);
+    // Only the section being filled is held; one already written cannot
+    // be asked for again, nor the header.
+    EXPECT_EQ(streamed.sections().size(), 1u);
+    EXPECT_FALSE(streamed.Section(4));
+    EXPECT_FALSE(streamed.Section(-1));
+    EXPECT_GT(stream.pagesWritten(), 4);
+    const PdfResult finished = stream.Finish(streamed);
+    ASSERT_TRUE(finished) << finished.error;
+    EXPECT_EQ(Shell("qpdf --check streamed.pdf").status, 0);
+
+    EXPECT_EQ(PdfInfo("streamed.pdf", "Pages"), PdfInfo("held.pdf", "Pages"));
+    const Output heldText = Shell("pdftotext held.pdf -");
+    EXPECT_EQ(Shell("pdftotext streamed.pdf -").text, heldText.text);
+    EXPECT_NE(heldText.text.find("satır 149"), std::string::npos);
+
+    // The same links to the same places; the one to the missing name stays
+    // in the stream, leading nowhere.
+    const FileLinks whole = ReadLinks("held.pdf");
+    FileLinks file = ReadLinks("streamed.pdf");
+    ASSERT_EQ(whole.links.size(), 3u);
+    const auto inert = std::erase_if(file.links, [](const FileLinks::Link& l) { return l.targetPage < 0; });
+    EXPECT_EQ(inert, 1u);
+    ASSERT_EQ(file.links.size(), whole.links.size());
+    for (std::size_t i = 0; i < whole.links.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(file.links[i].page, whole.links[i].page);
+        EXPECT_EQ(file.links[i].targetPage, whole.links[i].targetPage);
+        EXPECT_NEAR(file.links[i].targetY, whole.links[i].targetY, 0.01);
+    }
+
+    // The header's picture is stored once; each section's own, though made
+    // and dropped in turn, is its own picture.
+    const auto images = ListImages("streamed.pdf");
+    std::map<int, std::set<int>> objectsOnPage;
+    for (const ListedImage& image : images) objectsOnPage[image.page].insert(image.object);
+    std::set<int> all;
+    for (const ListedImage& image : images) all.insert(image.object);
+    const int pages = std::stoi(PdfInfo("streamed.pdf", "Pages"));
+    EXPECT_EQ(all.size(), 1u + 6u);
+    EXPECT_EQ(static_cast<int>(objectsOnPage.size()), pages);
+}
+
+TEST(PdfWriter, AStreamThatFailsLeavesWhatWasThere)
+{
+    zembrik::test::TempWorkDir dir;
+    {
+        std::ofstream("kept.pdf") << "old";
+    }
+    const struct {
+        const char* name;
+        PageSetup page;
+        fs::path path;
+        int width; // of the section's picture
+    } cases[] = {
+        {"missing folder", PageSetup{}, "no-such-folder/report.pdf", 10},
+        {"failed layout", PageSetup{5, 5}, "kept.pdf", 10},
+        {"failed picture", PageSetup{}, "kept.pdf", 40000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfDocument doc(c.page);
+        PdfFileStream stream(c.path);
+        doc.StreamTo(&stream);
+        // A section asked for after the stream failed says so; the builders
+        // throw on it.
+        for (int i = 0; i < 3; ++i) {
+            const CellLookup section = doc.Section(i);
+            if (!section) continue;
+            section.cell->AddText("bölüm", TextFont());
+            const auto width = static_cast<std::size_t>(c.width);
+            section.cell->AddItem(0, 0, RenderImage::FromPixels(c.width, 1, std::vector<std::uint32_t>(width), 100));
+        }
+        const PdfResult r = stream.Finish(doc);
+        EXPECT_FALSE(r);
+        EXPECT_NE(r.error.find(c.path.string()), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(ReadAll("kept.pdf"), "old");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, (std::vector<std::string>{"kept.pdf"}));
 }
 
 TEST(PdfWriter, JpegBytesPassThroughOnceForAllPages)

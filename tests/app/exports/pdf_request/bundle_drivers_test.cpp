@@ -9,13 +9,17 @@
 #include "platform/export_worker.h"
 
 #include "platform/pdf_layout.h"
+#include "platform/pdf_writer.h"
 
 #include "model/list_registry.h"
 #include "model/utf.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace zembrik {
@@ -156,6 +160,54 @@ TEST_F(BundleDrivers, LinksReachTheirAnchorsBothWays)
                 if (l.starts_with(Utf8(Marker("NoForm", "ReportItems", 26)))) ++schools;
             EXPECT_GT(schools, 0);
         }
+    }
+}
+
+int LinkAnnotations(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = 0;
+    for (std::size_t at = bytes.find("/Subtype /Link"); at != std::string::npos;
+         at = bytes.find("/Subtype /Link", at + 1))
+        ++n;
+    return n;
+}
+
+// Written while it is built, a bundle holds one section at a time, and its
+// file has the pages, texts and links of the bundle written whole.
+TEST_F(BundleDrivers, AStreamedBundleIsTheOneWrittenWhole)
+{
+    const School* school = SchoolWithStudents();
+    ASSERT_NE(school, nullptr);
+    for (const int kind : {12, 15}) {
+        SCOPED_TRACE(kind);
+        const BuiltBundle whole = Built(kind, kind == 12 ? school->ScID : 0);
+        const std::filesystem::path held = log / "held.pdf", streamed = log / "streamed.pdf";
+        const pdf::PdfResult written = pdf::WritePdf(*whole.document, held);
+        ASSERT_TRUE(written) << written.error;
+
+        RequestPdfContext c = ContextFor(kind == 12 ? school->ScID : 0);
+        ReportRequest r = Request(kind);
+        r.SchoolSel = kind == 12 ? school->ScID : 0;
+        pdf::PdfFileStream stream(streamed);
+        BuiltBundle built = kind == 12 ? BuildSchoolBundle(c, data.reportExam, data.instance, false, r, &stream)
+                                       : BuildCoordBundle(c, data.reportExam, data.instance, false, r, &stream);
+        EXPECT_LE(built.document->sections().size(), 1u);
+        EXPECT_GT(whole.document->sections().size(), 3u);
+        const pdf::PdfResult finished = stream.Finish(*built.document);
+        ASSERT_TRUE(finished) << finished.error;
+
+        EXPECT_EQ(test::PdfPages(streamed), test::PdfPages(held));
+        const std::string text = test::PdfText(held);
+        EXPECT_EQ(test::PdfText(streamed), text);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), test::PdfPages(held));
+        // Every link of the whole bundle reaches its anchor (above); the
+        // streamed file carries the same links.
+        EXPECT_GT(LinkAnnotations(held), 2 * static_cast<int>(whole.listedIds.size()));
+        EXPECT_EQ(LinkAnnotations(streamed), LinkAnnotations(held));
+        std::filesystem::remove(held);
+        std::filesystem::remove(streamed);
     }
 }
 
