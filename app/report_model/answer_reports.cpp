@@ -139,7 +139,7 @@ int ShowAnswerList(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
                 if (sheet == nullptr || student == nullptr) continue;
                 if (booklet > 0 && sheet->Set != booklet) continue;
                 request.StudentSel = student->SID;
-                top = Place(page, school ? FillSchoolItemsFrame2(lists, exam, *student, sheet, instance->InstanceID,
+                top = Place(page, school ? FillSchoolItemsFrame2(index->cls(student->CID), exam, *student, sheet, instance->InstanceID,
                                                                  request, left, top, chunk, &readings)
                                          : FillClassItemsFrame2(exam, *student, sheet, instance->InstanceID, request,
                                                                 left, top, chunk, &readings));
