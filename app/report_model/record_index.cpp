@@ -146,11 +146,13 @@ std::vector<const Class*> RecordIndex::recordedClassesOf(int schoolId) const
 {
     if (instance_ == nullptr) return {};
     if (sittingOf(instance_)->statisticsCurrent(*instance_)) return Listed(recordedClasses_, schoolId);
-    std::vector<const Class*> out;
-    for (const EvalClass* r = instance_->evalClasses.head; r != nullptr; r = r->next)
-        if (const Class* c = r->SectionID == 0 ? cls(r->CID) : nullptr; c != nullptr && c->ScID == schoolId)
-            out.push_back(c);
-    return out;
+    return StudentRecordLookup::recordedClassesIn(instance_, schoolId);
+}
+
+std::vector<const Class*> RecordIndex::recordedClassesIn(const ExamInstance* instance, int schoolId) const
+{
+    return instance != nullptr && instance == instance_ ? recordedClassesOf(schoolId)
+                                                        : StudentRecordLookup::recordedClassesIn(instance, schoolId);
 }
 
 template <class T>

@@ -61,6 +61,7 @@ public:
     Eval* evalIn(const ExamInstance* instance, int id) const override;
     Class* classOf(int id) const override { return cls(id); }
     const GroupRecords* groupsIn(const ExamInstance* instance) const override;
+    std::vector<const Class*> recordedClassesIn(const ExamInstance* instance, int schoolId) const override;
 
     // Made for these lists and this sitting, and no sheet read and no
     // evaluation run in any sitting it holds since: a later build may take it.
