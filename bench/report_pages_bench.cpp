@@ -11,8 +11,9 @@
 // - the longest stretch between two build steps of the pages of every
 //   school or student at 10,000 and 100,000 students;
 // - every page of "all" (every class, school or pupil: the class and school
-//   score lists, the school item analysis, the student and the combined exam
-//   summary, the SMS list) and the pupil select pages at 1,000 and 10,000
+//   score lists, the class and school answer lists, the question difficulty
+//   of every school and class, the student and the combined exam summary,
+//   the comparison, the SMS list) and the pupil select pages at 1,000 and 10,000
 //   pupils, each with its CPU seconds and their ratio to the smaller size;
 //   bench_report_pages_large adds 100,000 (a long run, left out of CI).
 // Run pinned: taskset -c N bench_report_pages.
@@ -20,6 +21,7 @@
 #include "exports/excel_request/sms_list_workbook.h"
 #include "report_model/answer_reports.h"
 #include "report_model/build_steps.h"
+#include "report_model/comparison_reports.h"
 #include "report_model/exam_summary.h"
 #include "report_model/full_reports.h"
 #include "report_model/multi_exam_summary.h"
@@ -421,11 +423,30 @@ BENCHMARK(BM_LongestStretchBetweenSteps)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// The page of "all" of `kind` over every class, school or pupil of the data:
-// 4 the class score lists, 11 the school score lists, 16 the school item
-// analyses, 7 the student exam summaries, 21 the combined exam summary, 25
-// the SMS lists; 3 and 7 + 100 the card's and the exam summary's pupil
-// select pages.
+// The select page of `kind` over every school or pupil of the data.
+SelectPage SelectPageOf(const Data& d, int kind)
+{
+    SelectPageInputs s;
+    s.selections = d.in.selections;
+    s.population = d.in.population;
+    s.scoring = &d.context;
+    s.lists = d.in.lists;
+    ReportRequest r = d.request(9);
+    r.SubKind = static_cast<std::int8_t>(kind);
+    r.SchoolSel = 0;
+    r.ClassSel = 0;
+    r.StudentSel = 0;
+    return BuildSelectPage(s, d.exam, d.instance, r);
+}
+
+// The page of "all" of `kind` over every class, school or pupil of the data,
+// as the select page's "all" row asks for it: 2 the class answer lists, 4
+// the class score lists, 10 the question difficulty of every school and
+// class the select page lists, 11 the school score lists, 16 the school item
+// analyses, 7 the student exam summaries, 21 the combined exam summary, 22
+// the comparison of everyone, 25 the SMS lists; 3 and 7 + 100 the card's and
+// the exam summary's pupil select pages. (Every card, 3, is
+// BM_WholeRollModels; the question detail's "all", 5, is one class's.)
 std::size_t BuildAll(const Data& d, int kind)
 {
     ReportInputs in = d.in;
@@ -434,6 +455,15 @@ std::size_t BuildAll(const Data& d, int kind)
     r.ClassSel = 0;
     r.StudentSel = 0;
     switch (kind) {
+    case 2:
+        return BuildClassItemsReport(AnswerInputsOf(in), d.exam, d.instance, r, 0).frames.size();
+    case 10: {
+        AnswerReportInputs a = AnswerInputsOf(in);
+        a.listedIds = SelectPageOf(d, 10).listed;
+        return BuildQuestionDifficultyReport(a, d.exam, d.instance, r, 0).frames.size();
+    }
+    case 22:
+        return BuildComparisonReport(in, d.exam, d.instance, r, 0).frames.size();
     case 4:
         for (int id : in.classSelectIds) in.listedIds.push_back({id, 0, 0});
         return BuildClassScoresPage(ScoreInputsOf(in, d.exam, d.instance, false), r, 0).size();
@@ -465,16 +495,8 @@ std::size_t BuildAll(const Data& d, int kind)
         context.scoring = &d.context;
         return SMSListFrames(context, d.exam, d.instance, r, 0).size();
     }
-    default: {
-        SelectPageInputs s;
-        s.selections = in.selections;
-        s.population = in.population;
-        s.scoring = &d.context;
-        s.lists = in.lists;
-        r.Kind = 9;
-        r.SubKind = static_cast<std::int8_t>(kind % 100);
-        return BuildSelectPage(s, d.exam, d.instance, r).frames.size();
-    }
+    default:
+        return SelectPageOf(d, kind % 100).frames.size();
     }
 }
 
@@ -493,9 +515,13 @@ void BM_AllPages(benchmark::State& state)
 void AllPageArgs(benchmark::internal::Benchmark* b)
 {
     for (std::int64_t size : bench::RollSizes())
-        for (int kind : {4, 11, 16, 7, 21, 25, 3, 107}) b->Args({size, kind});
+        for (int kind : {2, 4, 10, 11, 16, 7, 21, 22, 25, 3, 107}) b->Args({size, kind});
 }
-BENCHMARK(BM_AllPages)->Apply(AllPageArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
+// A page of a few milliseconds is built again until half a second has
+// passed, so its figure and the ratios to it hold still; a long one once.
+// Each size is built first unmeasured, so a size measured once does not pay
+// the fresh heap's page faults that a size measured many times spreads thin.
+BENCHMARK(BM_AllPages)->Apply(AllPageArgs)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2)->MinTime(0.5);
 
 void BM_PrintSchoolScoreListToPdf(benchmark::State& state)
 {

@@ -298,6 +298,18 @@ struct Scan {
     Scan* prev = nullptr;
 };
 
+// A sitting's sheets and statistics grow with the roll.
+template <>
+inline constexpr bool kRollList<ChildList<Scan>> = true;
+template <>
+inline constexpr bool kRollList<ChildList<Eval>> = true;
+template <>
+inline constexpr bool kRollList<ChildList<EvalGeneral>> = true;
+template <>
+inline constexpr bool kRollList<ChildList<EvalSchool>> = true;
+template <>
+inline constexpr bool kRollList<ChildList<EvalClass>> = true;
+
 // A revision no sitting of this process has had before, so a look-up made
 // of one sitting is never taken for another, even one made at its address.
 std::uint64_t NextSittingRevision();

@@ -4,6 +4,8 @@
 // descriptors are plain data too: the program's lists are walked directly
 // (head to tail through next) and several descriptors may alias one chain.
 
+#include <cstdint>
+
 namespace zembrik {
 
 // A global list: head, tail, cursor and count.
@@ -95,12 +97,28 @@ void FreeAll(L& list, F freeOne)
     list = L{};
 }
 
+// The records FindFirst has stepped over on this thread in the program's
+// lists and in a sitting's sheets and statistics. A walk of the roll per row
+// or per group is what makes a large page slow: a test reads this to see
+// that a page looks its rows up through an index.
+inline thread_local std::uint64_t rollWalkSteps = 0;
+
+template <class L>
+inline constexpr bool kRollList = false;
+template <class T>
+inline constexpr bool kRollList<RecordList<T>> = true;
+
 template <class L, class P>
 auto* FindFirst(const L& list, P match)
 {
-    for (auto* r = list.head; r != nullptr; r = r->next)
-        if (match(*r)) return r;
-    return decltype(list.head){nullptr};
+    std::uint64_t steps = 0;
+    auto* r = list.head;
+    for (; r != nullptr; r = r->next) {
+        ++steps;
+        if (match(*r)) break;
+    }
+    if constexpr (kRollList<L>) rollWalkSteps += steps;
+    return r;
 }
 
 } // namespace zembrik

@@ -149,11 +149,11 @@ void FillAnswerCells(GridModel& grid, const Exam* exam, Scan* sheet, const Answe
     }
 }
 
-FrameModel FillItemsRow(const ListRegistry* lists, const Exam* exam, const Student& student, Scan* sheet,
+// `cls` is the pupil's class on the school form; `school` false: the class form.
+FrameModel FillItemsRow(bool school, const Class* cls, const Exam* exam, const Student& student, Scan* sheet,
                         int instanceId, const ReportRequest& request, int left, int top, const AnswerChunk& chunk,
                         KeyReadings* readings)
 {
-    const bool school = lists != nullptr;
     FrameModel f;
     f.items.reserve(school ? 3 : 2);
     f.className = school ? frame_class::kSchoolItemsFrame2 : frame_class::kClassItemsFrame2;
@@ -198,7 +198,6 @@ FrameModel FillItemsRow(const ListRegistry* lists, const Exam* exam, const Stude
     f.item("StNoText")->caption = IntText(student.ZembrikID);
     f.item("StudentNameText")->caption = AnswerListName(student);
     if (school) {
-        const Class* cls = FindClass(*lists, student.CID);
         f.item("ClassNameText")->caption = cls != nullptr ? cls->ClassName.str() : u"-";
     }
     if (exam->answerKeys.head == nullptr) return f;
@@ -254,14 +253,14 @@ FrameModel FillClassItemsFrame2(const Exam* exam, const Student& student, Scan* 
                                 const ReportRequest& request, int left, int top, const AnswerChunk& chunk,
                                 KeyReadings* readings)
 {
-    return FillItemsRow(nullptr, exam, student, sheet, instanceId, request, left, top, chunk, readings);
+    return FillItemsRow(false, nullptr, exam, student, sheet, instanceId, request, left, top, chunk, readings);
 }
 
-FrameModel FillSchoolItemsFrame2(const ListRegistry& lists, const Exam* exam, const Student& student, Scan* sheet,
+FrameModel FillSchoolItemsFrame2(const Class* cls, const Exam* exam, const Student& student, Scan* sheet,
                                  int instanceId, const ReportRequest& request, int left, int top,
                                  const AnswerChunk& chunk, KeyReadings* readings)
 {
-    return FillItemsRow(&lists, exam, student, sheet, instanceId, request, left, top, chunk, readings);
+    return FillItemsRow(true, cls, exam, student, sheet, instanceId, request, left, top, chunk, readings);
 }
 
 std::u16string AnswerListName(const Student& student)

@@ -42,11 +42,12 @@ FrameModel FillSchoolTextFrame(const Exam* exam, int schoolId, const ReportReque
 
 // Rows. A sheet without a booklet is marked by the one it reads as, and
 // stays as read; the cells of a sheet whose booklet has no key stay empty. `readings`
-// (null: none) is shared by the rows of one list.
+// (null: none) is shared by the rows of one list. `cls` is the pupil's class
+// (null shows "-"), looked up by the caller, who lists many rows.
 FrameModel FillClassItemsFrame2(const Exam* exam, const Student& student, Scan* sheet, int instanceId,
                                 const ReportRequest& request, int left, int top, const AnswerChunk& chunk,
                                 KeyReadings* readings = nullptr);
-FrameModel FillSchoolItemsFrame2(const ListRegistry& lists, const Exam* exam, const Student& student, Scan* sheet,
+FrameModel FillSchoolItemsFrame2(const Class* cls, const Exam* exam, const Student& student, Scan* sheet,
                                  int instanceId, const ReportRequest& request, int left, int top,
                                  const AnswerChunk& chunk, KeyReadings* readings = nullptr);
 

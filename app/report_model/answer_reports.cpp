@@ -14,9 +14,23 @@ namespace zembrik {
 
 namespace {
 
-const School* SchoolById(const ListRegistry& lists, int id) { return id > 0 ? FindSchool(lists, id) : nullptr; }
-const Class* ClassById(const ListRegistry& lists, int id) { return id > 0 ? FindClass(lists, id) : nullptr; }
-const Teacher* TeacherById(const ListRegistry& lists, int id) { return id > 0 ? FindTeacher(lists, id) : nullptr; }
+// Through the build's index when it has one: a page of every group looks
+// each one up.
+const School* SchoolById(const AnswerReportInputs& in, int id)
+{
+    if (id <= 0) return nullptr;
+    return in.index != nullptr ? in.index->school(id) : FindSchool(*in.lists, id);
+}
+const Class* ClassById(const AnswerReportInputs& in, int id)
+{
+    if (id <= 0) return nullptr;
+    return in.index != nullptr ? in.index->cls(id) : FindClass(*in.lists, id);
+}
+const Teacher* TeacherById(const AnswerReportInputs& in, int id)
+{
+    if (id <= 0) return nullptr;
+    return in.index != nullptr ? in.index->teacher(id) : FindTeacher(*in.lists, id);
+}
 
 int Place(AnswerReportPage& page, FrameModel frame)
 {
@@ -67,11 +81,9 @@ int ShowItemAnalysis(const AnswerReportInputs& in, AnswerReportPage& page, const
                      const ExamInstance* instance, const ItemStatsTable& table, int booklet,
                      const ReportRequest& request, int top)
 {
-    const ListRegistry& lists = *in.lists;
-    top =
-        Place(page, FillReportsHdrFrm(Header(1, booklet, exam, instance, booklet, SchoolById(lists, request.SchoolSel),
-                                             ClassById(lists, request.ClassSel), TeacherById(lists, request.TeacherID)),
-                                      0, top, in.selections.context));
+    top = Place(page, FillReportsHdrFrm(Header(1, booklet, exam, instance, booklet, SchoolById(in, request.SchoolSel),
+                                               ClassById(in, request.ClassSel), TeacherById(in, request.TeacherID)),
+                                        0, top, in.selections.context));
     ReportRequest drill = Template(in, 5);
     drill.StudentSel = 0;
     int left = 0;
@@ -104,7 +116,7 @@ int ShowAnswerList(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
     ReportRequest request = Template(in, 5);
     ReportHeaderInfo header;
     if (school) {
-        const School* sc = SchoolById(lists, groupId);
+        const School* sc = SchoolById(in, groupId);
         if (sc == nullptr) return top;
         header =
             Header(16, booklet > 0 ? booklet * groupId : groupId, exam, instance, booklet, nullptr, nullptr, nullptr);
@@ -112,10 +124,10 @@ int ShowAnswerList(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
         header.teacher = u"-";
         request.SchoolSel = s.school != nullptr ? s.school->ScID : groupId;
     } else {
-        const Class* cls = ClassById(lists, groupId);
+        const Class* cls = ClassById(in, groupId);
         if (cls == nullptr) return top;
         header = Header(2, booklet > 0 ? booklet * groupId : groupId, exam, instance, booklet,
-                        SchoolById(lists, cls->ScID), cls, TeacherById(lists, cls->TcID));
+                        SchoolById(in, cls->ScID), cls, TeacherById(in, cls->TcID));
         request.ClassSel = s.cls != nullptr ? s.cls->CID : groupId;
     }
     top = Place(page, FillReportsHdrFrm(header, left, top, s.context));
@@ -139,10 +151,11 @@ int ShowAnswerList(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
                 if (sheet == nullptr || student == nullptr) continue;
                 if (booklet > 0 && sheet->Set != booklet) continue;
                 request.StudentSel = student->SID;
-                top = Place(page, school ? FillSchoolItemsFrame2(lists, exam, *student, sheet, instance->InstanceID,
-                                                                 request, left, top, chunk, &readings)
-                                         : FillClassItemsFrame2(exam, *student, sheet, instance->InstanceID, request,
-                                                                left, top, chunk, &readings));
+                top = Place(page,
+                            school ? FillSchoolItemsFrame2(index->cls(student->CID), exam, *student, sheet,
+                                                           instance->InstanceID, request, left, top, chunk, &readings)
+                                   : FillClassItemsFrame2(exam, *student, sheet, instance->InstanceID, request, left,
+                                                          top, chunk, &readings));
             }
         }
         base += section->NumQS;
@@ -196,14 +209,13 @@ int ShowDifficulty(const AnswerReportInputs& in, AnswerReportPage& page, const E
                    const ItemStatsTable& table, const std::vector<int>& order, int orderUsed,
                    const ReportRequest& request, int top, int booklet)
 {
-    const ListRegistry& lists = *in.lists;
     const PageSelections& s = in.selections;
-    const School* school = SchoolById(lists, request.SchoolSel);
-    const Class* cls = ClassById(lists, request.ClassSel);
+    const School* school = SchoolById(in, request.SchoolSel);
+    const Class* cls = ClassById(in, request.ClassSel);
     const int number = booklet + (school != nullptr ? school->ScID : 0) + (cls != nullptr ? cls->CID : 0);
-    top = Place(page, FillReportsHdrFrm(Header(10, number, exam, instance, booklet, school, cls,
-                                               TeacherById(lists, request.TeacherID)),
-                                        0, top, s.context));
+    top = Place(page, FillReportsHdrFrm(
+                          Header(10, number, exam, instance, booklet, school, cls, TeacherById(in, request.TeacherID)),
+                          0, top, s.context));
     ReportRequest drill = Template(in, 5);
     drill.StudentSel = 0;
     drill.ClassSel = s.cls != nullptr ? s.cls->CID : cls != nullptr ? cls->CID : 0;
@@ -299,7 +311,7 @@ AnswerReportPage BuildClassItemsReport(const AnswerReportInputs& given, Exam* ex
     const std::vector<int> ids = request.ClassSel == 0 ? in.classSelectIds : TickedIds(in);
     std::vector<ListedGroup> groups;
     for (int id : ids) {
-        const Class* cls = ClassById(*in.lists, id);
+        const Class* cls = ClassById(in, id);
         if (cls == nullptr || (request.SchoolSel > 0 && cls->ScID != request.SchoolSel)) continue;
         std::vector<int> students = Students(in, instance, request.SchoolSel, id);
         if (!students.empty()) groups.push_back({id, std::move(students)});
@@ -323,7 +335,7 @@ AnswerReportPage BuildSchoolItemsReport(const AnswerReportInputs& given, Exam* e
     const std::vector<int> ids = request.SchoolSel == 0 ? in.schoolSelectIds : TickedIds(in);
     std::vector<ListedGroup> groups;
     for (int id : ids) {
-        if (SchoolById(*in.lists, id) == nullptr) continue;
+        if (SchoolById(in, id) == nullptr) continue;
         std::vector<int> students = Students(in, instance, id, 0);
         if (!students.empty()) groups.push_back({id, std::move(students)});
     }
@@ -336,10 +348,9 @@ AnswerReportPage BuildExamStatsReport(const AnswerReportInputs& in, const Exam* 
 {
     AnswerReportPage page;
     page.bottom = top;
-    const ListRegistry& lists = *in.lists;
-    const School* school = SchoolById(lists, request.SchoolSel);
-    top = Place(page, FillReportsHdrFrm(Header(6, 1, exam, instance, 0, school, ClassById(lists, request.ClassSel),
-                                               TeacherById(lists, request.TeacherID)),
+    const School* school = SchoolById(in, request.SchoolSel);
+    top = Place(page, FillReportsHdrFrm(Header(6, 1, exam, instance, 0, school, ClassById(in, request.ClassSel),
+                                               TeacherById(in, request.TeacherID)),
                                         0, top, in.selections.context));
     Place(page, FillExamStatsFrame(*exam, *instance, school != nullptr ? school->ScID : 0, 0, top,
                                    in.selections.context.userType));
@@ -360,7 +371,7 @@ AnswerReportPage BuildQuestionDifficultyReport(const AnswerReportInputs& given, 
             } else if (entry.type == 2) {
                 request.SchoolSel = 0;
                 request.ClassSel = entry.id;
-                if (const Class* cls = ClassById(*in.lists, entry.id)) request.SchoolSel = cls->ScID;
+                if (const Class* cls = ClassById(in, entry.id)) request.SchoolSel = cls->ScID;
             }
             top = OneDifficultyReport(in, page, exam, instance, request, top);
         }

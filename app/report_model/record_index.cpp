@@ -48,6 +48,10 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
     IndexFirst(classes_, lists.Classes, [](const Class& c) { return c.CID; });
     IndexFirst(schools_, lists.Schools, [](const School& c) { return c.ScID; });
     IndexFirst(teachers_, lists.Teachers, [](const Teacher& t) { return t.TcID; });
+    for (const Class* c = lists.Classes.head; c != nullptr; c = c->next) {
+        schoolClasses_[c->ScID].push_back(c);
+        classesById_[c->CID].push_back(c);
+    }
     for (const RecordList<Exam>* exams : {&lists.Exams, &lists.MyExams})
         for (const Exam* e = exams->head; e != nullptr; e = e->next)
             for (const ExamInstance* i = e->instances.head; i != nullptr; i = i->next) indexSitting(e, i);
@@ -124,15 +128,31 @@ std::vector<const Student*> RecordIndex::sheetStudentsOf(int classId) const
     return out;
 }
 
+const std::vector<const Class*>& RecordIndex::classesOf(int schoolId) const
+{
+    static const std::vector<const Class*> none;
+    const auto it = schoolClasses_.find(schoolId);
+    return it != schoolClasses_.end() ? it->second : none;
+}
+
+const std::vector<const Class*>& RecordIndex::classesWithId(int classId) const
+{
+    static const std::vector<const Class*> none;
+    const auto it = classesById_.find(classId);
+    return it != classesById_.end() ? it->second : none;
+}
+
 std::vector<const Class*> RecordIndex::recordedClassesOf(int schoolId) const
 {
     if (instance_ == nullptr) return {};
     if (sittingOf(instance_)->statisticsCurrent(*instance_)) return Listed(recordedClasses_, schoolId);
-    std::vector<const Class*> out;
-    for (const EvalClass* r = instance_->evalClasses.head; r != nullptr; r = r->next)
-        if (const Class* c = r->SectionID == 0 ? cls(r->CID) : nullptr; c != nullptr && c->ScID == schoolId)
-            out.push_back(c);
-    return out;
+    return StudentRecordLookup::recordedClassesIn(instance_, schoolId);
+}
+
+std::vector<const Class*> RecordIndex::recordedClassesIn(const ExamInstance* instance, int schoolId) const
+{
+    return instance != nullptr && instance == instance_ ? recordedClassesOf(schoolId)
+                                                        : StudentRecordLookup::recordedClassesIn(instance, schoolId);
 }
 
 template <class T>

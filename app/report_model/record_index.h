@@ -46,6 +46,12 @@ public:
     bool of(const ExamInstance* instance) const { return instance == instance_; }
     const ListRegistry* lists() const { return lists_; }
 
+    // Every class of a school, in list order.
+    const std::vector<const Class*>& classesOf(int schoolId) const;
+    // Every class of the id (one, but for a roll that holds it twice), in
+    // list order.
+    const std::vector<const Class*>& classesWithId(int classId) const;
+
     // The listed classes of the sitting's whole-exam class records, in
     // record order, of one school.
     std::vector<const Class*> recordedClassesOf(int schoolId) const;
@@ -55,6 +61,7 @@ public:
     Eval* evalIn(const ExamInstance* instance, int id) const override;
     Class* classOf(int id) const override { return cls(id); }
     const GroupRecords* groupsIn(const ExamInstance* instance) const override;
+    std::vector<const Class*> recordedClassesIn(const ExamInstance* instance, int schoolId) const override;
 
     // Made for these lists and this sitting, and no sheet read and no
     // evaluation run in any sitting it holds since: a later build may take it.
@@ -90,6 +97,7 @@ private:
     std::unordered_map<int, Class*> classes_;
     std::unordered_map<int, School*> schools_;
     std::unordered_map<int, Teacher*> teachers_;
+    std::unordered_map<int, std::vector<const Class*>> schoolClasses_, classesById_;
     std::unordered_map<const ExamInstance*, Sitting> sittings_;
     // Of the build's sitting.
     std::unordered_map<int, std::vector<const Student*>> byClass_;

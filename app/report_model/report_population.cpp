@@ -24,16 +24,23 @@ bool Visible(const PopulationInputs& in, const Student* s, bool forms)
 }
 
 // The classes of each of `schools` of a grade (0: every grade), sorted by
-// name: one walk of the classes, however many schools a page lists.
-std::unordered_map<int, std::vector<int>> ClassesBySchool(const ListRegistry& lists, const std::vector<int>& schools,
-                                                          int grade)
+// name: through the build's index when there is one (a page of every school
+// asks per school), else one walk of the classes.
+std::unordered_map<int, std::vector<int>> ClassesBySchool(const ListRegistry& lists, const RecordIndex* index,
+                                                          const std::vector<int>& schools, int grade)
 {
     std::unordered_map<int, std::vector<const Class*>> found;
     for (int id : schools) found.try_emplace(id);
-    for (const Class* c = lists.Classes.head; c != nullptr; c = c->next) {
-        if (grade != 0 && c->GradeID != grade) continue;
+    auto take = [&](const Class* c) {
+        if (grade != 0 && c->GradeID != grade) return;
         const auto it = found.find(c->ScID);
         if (it != found.end()) it->second.push_back(c);
+    };
+    if (index != nullptr && index->lists() == &lists) {
+        for (auto& [school, classes] : found)
+            for (const Class* c : index->classesOf(school)) take(c);
+    } else {
+        for (const Class* c = lists.Classes.head; c != nullptr; c = c->next) take(c);
     }
     std::unordered_map<int, std::vector<int>> out;
     for (auto& [school, classes] : found) {
@@ -92,24 +99,34 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
             if (Visible(in, s, forms)) found.emplace_back(s->ZembrikID, s->SID);
         return found;
     };
-    // One class asked for: its ids as the schools' sorted class lists hold
-    // them, without sorting every school's classes per call.
+    // One class asked for: the classes of its id, in list order. A page of
+    // every class asks per class, so nothing here walks every school's
+    // classes.
     std::vector<const Class*> asked;
-    std::unordered_map<int, int> listed; // school: times beside the selector
+    if (classSel > 0)
+        for (const Class* c : index->classesWithId(classSel))
+            if (exam->GradeID == 0 || c->GradeID == exam->GradeID) asked.push_back(c);
+    auto holdsAsked = [&](int schoolId) {
+        return std::any_of(asked.begin(), asked.end(), [&](const Class* c) { return c->ScID == schoolId; });
+    };
+    // The times a school stands beside the selector: a school listed twice
+    // lists its classes twice.
+    std::unordered_map<int, int> listed;
+    auto times = [&](int schoolId) {
+        if (schoolSel > 0 || classSel > 0)
+            return static_cast<int>(std::count(in.schoolIds.begin(), in.schoolIds.end(), schoolId));
+        if (listed.empty())
+            for (int id : in.schoolIds) ++listed[id];
+        return listed[schoolId];
+    };
     std::unordered_map<int, std::vector<int>> bySchool;
-    for (int id : in.schoolIds) ++listed[id];
-    if (classSel > 0) {
-        for (const Class* c = lists.Classes.head; c != nullptr; c = c->next)
-            if (c->CID == classSel && (exam->GradeID == 0 || c->GradeID == exam->GradeID)) asked.push_back(c);
-    } else {
-        bySchool = ClassesBySchool(lists, SchoolsOf(in, schoolSel > 0 ? schoolSel : 0), exam->GradeID);
-    }
+    if (classSel <= 0)
+        bySchool = ClassesBySchool(lists, index.get(), SchoolsOf(in, schoolSel > 0 ? schoolSel : 0), exam->GradeID);
     auto classIdsOf = [&](int schoolId) {
         std::vector<int> cids;
         if (classSel <= 0) {
-            // A school listed twice beside the selector lists its classes twice.
             const std::vector<int>& ids = bySchool[schoolId];
-            for (int k = listed[schoolId]; k > 0; --k) cids.insert(cids.end(), ids.begin(), ids.end());
+            for (int k = times(schoolId); k > 0; --k) cids.insert(cids.end(), ids.begin(), ids.end());
             return cids;
         }
         auto add = [&](int id) {
@@ -119,7 +136,7 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
         if (schoolId == 0) {
             for (int id : in.schoolIds) add(id);
         } else {
-            for (int k = listed[schoolId]; k > 0; --k) add(schoolId);
+            for (int k = times(schoolId); k > 0; --k) add(schoolId);
         }
         return cids;
     };
@@ -128,6 +145,7 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
     for (int schoolId : in.schoolIds) {
         if (schoolSel > 0 && schoolId != schoolSel) continue;
         count.Step();
+        if (classSel > 0 && schoolId != 0 && !holdsAsked(schoolId)) continue;
         for (int cid : classIdsOf(schoolId)) {
             if (classSel > 0 && cid != classSel) continue;
             std::vector<std::pair<int, int>> found = rowsOf(cid);
@@ -170,7 +188,7 @@ PopulationInputs IndexedPopulation(const PopulationInputs& in)
 std::vector<int> CollectSchoolClassIds(const PopulationInputs& in, int schoolId, int grade)
 {
     const std::vector<int> schools = SchoolsOf(in, schoolId);
-    std::unordered_map<int, std::vector<int>> bySchool = ClassesBySchool(*in.lists, schools, grade);
+    std::unordered_map<int, std::vector<int>> bySchool = ClassesBySchool(*in.lists, in.index.get(), schools, grade);
     std::vector<int> out;
     for (int id : schools) {
         const std::vector<int>& ids = bySchool[id];

@@ -872,11 +872,15 @@ ResultTreeFrame FillSchoolComparisonTree(TreeMapKind map, const ListRegistry& li
     if (tm == nullptr || school == nullptr) return out;
     const int nodes = MapNodeCount(tm->firstRoot, 1);
     const RollUps fns = RollUpsOf(map);
+    // A page of every school asks per school: the lookup keeps them by school.
     std::vector<const Class*> classes;
-    for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
-        if (r->SectionID != 0) continue;
-        const Class* c = lookup != nullptr ? lookup->classOf(r->CID) : FindClass(lists, r->CID);
-        if (c != nullptr && c->ScID == scId) classes.push_back(c);
+    if (lookup != nullptr) {
+        classes = lookup->recordedClassesIn(instance, scId);
+    } else {
+        for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next)
+            if (const Class* c = r->SectionID == 0 ? FindClass(lists, r->CID) : nullptr;
+                c != nullptr && c->ScID == scId)
+                classes.push_back(c);
     }
     const int n = static_cast<int>(classes.size());
     std::optional<GroupRecords> made;

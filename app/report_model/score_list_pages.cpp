@@ -114,8 +114,8 @@ int ShowClassScores(std::vector<PageFrame>& out, const ScoreListInputs& in, cons
                     const Class* cls, const std::vector<int>& students, int top)
 {
     PageStack page(out, top);
-    const School* school = FindSchool(*in.lists, cls->ScID);
-    const Teacher* teacher = FindTeacher(*in.lists, cls->TcID);
+    const School* school = in.index->school(cls->ScID);
+    const Teacher* teacher = in.index->teacher(cls->TcID);
     const ReportRequest templ = Template(in, request, cls->CID, in.currentSchoolId, in.currentTeacherId);
     ReportHeaderInfo info;
     info.nameNumber = cls->CID;
@@ -241,7 +241,7 @@ std::vector<PageFrame> BuildClassScoresPage(const ScoreListInputs& given, const 
     std::vector<PageFrame> out;
     if (in.exam->answerKeys.head == nullptr) return out;
     if (request.ClassSel > 0) {
-        if (const Class* cls = FindClass(*in.lists, request.ClassSel))
+        if (const Class* cls = in.index->cls(request.ClassSel))
             ShowClassScores(out, in, request, cls,
                             CollectReportStudentIds(in.population, in.instance, request.SchoolSel, request.ClassSel),
                             top);
@@ -249,7 +249,7 @@ std::vector<PageFrame> BuildClassScoresPage(const ScoreListInputs& given, const 
     }
     bool first = true;
     for (int id : IdsOf(request.ClassSel, in)) {
-        const Class* cls = FindClass(*in.lists, id);
+        const Class* cls = in.index->cls(id);
         if (cls == nullptr) continue;
         const std::vector<int> students = CollectReportStudentIds(in.population, in.instance, request.SchoolSel, id);
         if (students.empty()) continue;
@@ -265,14 +265,14 @@ std::vector<PageFrame> BuildSchoolScoresPage(const ScoreListInputs& given, const
     std::vector<PageFrame> out;
     if (in.exam->answerKeys.head == nullptr) return out;
     if (request.SchoolSel > 0) {
-        if (const School* school = FindSchool(*in.lists, request.SchoolSel))
+        if (const School* school = in.index->school(request.SchoolSel))
             ShowSchoolScores(out, in, request, school,
                              CollectReportStudentIds(in.population, in.instance, request.SchoolSel, 0), top);
         return out;
     }
     bool first = true;
     for (int id : IdsOf(request.SchoolSel, in)) {
-        const School* school = FindSchool(*in.lists, id);
+        const School* school = in.index->school(id);
         if (school == nullptr) continue;
         const std::vector<int> students = CollectReportStudentIds(in.population, in.instance, id, 0);
         if (students.empty()) continue;

@@ -189,8 +189,10 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
             if (const School* sc = index->school(c->ScID)) text += u" (" + StripBracketPrefix(sc->Name.view()) + u")";
         b.add(text, c->CID, true, r, itemType);
     };
+    PopulationInputs indexed = in.population;
+    indexed.index = index;
     auto gradeClasses = [&](int schoolId, bool withSchool, int itemType) {
-        for (int cid : CollectSchoolClassIds(in.population, schoolId, grade)) {
+        for (int cid : CollectSchoolClassIds(indexed, schoolId, grade)) {
             const Class* c = index->cls(cid);
             if (c != nullptr && c->GradeID == grade) classRow(c, withSchool, itemType);
         }
@@ -271,7 +273,7 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     case 12: {
         const bool box = sub != 12;
         auto schoolRow = [&](const School* sc, bool strip) {
-            if (instance == nullptr || FindEvalSchool(instance, sc->ScID, 0) == nullptr) return;
+            if (instance == nullptr || EvalSchoolOf(index.get(), instance, sc->ScID, 0) == nullptr) return;
             ReportRequest r = templ;
             r.SchoolSel = sc->ScID;
             b.add(strip ? StripBracketPrefix(sc->Name.view()) : sc->Name.str(), sc->ScID, box, r, 0);
@@ -280,11 +282,11 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
             const auto& ids = in.population.schoolIds;
             std::int64_t leftOut = 0;
             for (int id : ids) {
-                const School* sc = FindSchool(lists, id);
+                const School* sc = index->school(id);
                 if (sc == nullptr || exam == nullptr) continue;
                 if (ids.size() > 1 && !SchoolTakesGrade(sc->Type, exam->GradeID)) {
                     // Only a school the page would list otherwise is worth a word.
-                    if (instance != nullptr && FindEvalSchool(instance, sc->ScID, 0) != nullptr) ++leftOut;
+                    if (instance != nullptr && EvalSchoolOf(index.get(), instance, sc->ScID, 0) != nullptr) ++leftOut;
                     continue;
                 }
                 schoolRow(sc, true);
@@ -298,7 +300,7 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     case 10:
     case 22: {
         auto schoolBlock = [&](const School* sc, bool strip) {
-            if (instance != nullptr && FindEvalSchool(instance, sc->ScID, 0) != nullptr) {
+            if (instance != nullptr && EvalSchoolOf(index.get(), instance, sc->ScID, 0) != nullptr) {
                 ReportRequest r = templ;
                 r.SchoolSel = sc->ScID;
                 r.ClassSel = 0;
@@ -311,7 +313,7 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
         };
         if (s.school == nullptr) {
             for (int id : in.population.schoolIds)
-                if (const School* sc = FindSchool(lists, id); sc != nullptr && exam != nullptr) schoolBlock(sc, true);
+                if (const School* sc = index->school(id); sc != nullptr && exam != nullptr) schoolBlock(sc, true);
         } else {
             schoolBlock(s.school, false);
         }

@@ -62,6 +62,15 @@ void MarkInstanceChanged(ExamInstance* instance, const ScoringContext& context)
     MarkSheetsChanged(instance);
 }
 
+std::vector<const Class*> StudentRecordLookup::recordedClassesIn(const ExamInstance* instance, int schoolId) const
+{
+    std::vector<const Class*> out;
+    for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next)
+        if (const Class* c = r->SectionID == 0 ? classOf(r->CID) : nullptr; c != nullptr && c->ScID == schoolId)
+            out.push_back(c);
+    return out;
+}
+
 int EnsureStudentStatisticsFresh(Exam* exam, ExamInstance* instance, const Student* student,
                                  const ScoringContext& context, const StudentRecordLookup* lookup)
 {

@@ -33,6 +33,10 @@ public:
     virtual Class* classOf(int classId) const = 0;
     // The sitting's group records by id; null: the lists are walked.
     virtual const GroupRecords* groupsIn(const ExamInstance* /*instance*/) const { return nullptr; }
+    // The classes (classOf) of the sitting's whole-exam class records of one
+    // school, in record order. This walks the records; a lookup that keeps
+    // them by school answers without a walk per school.
+    virtual std::vector<const Class*> recordedClassesIn(const ExamInstance* instance, int schoolId) const;
 };
 
 // Evaluates the instance again when its statistics are older than its

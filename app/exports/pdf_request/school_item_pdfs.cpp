@@ -174,8 +174,8 @@ std::vector<FrameModel> SchoolItemFrames(const RequestPdfContext& context, Exam*
                 const Student* student = FindStudent(lists, sid);
                 if (sheet == nullptr || student == nullptr || (set > 0 && sheet->Set != set)) continue;
                 row.StudentSel = sid;
-                out.push_back(
-                    FillSchoolItemsFrame2(lists, exam, *student, sheet, instance->InstanceID, row, 0, 0, chunk));
+                out.push_back(FillSchoolItemsFrame2(FindClass(lists, student->CID), exam, *student, sheet,
+                                                    instance->InstanceID, row, 0, 0, chunk));
             }
         }
         offset += s->NumQS;
