@@ -41,10 +41,17 @@ struct StbFree {
 };
 using StbPixels = std::unique_ptr<unsigned char, StbFree>;
 
+// Every format but Micro QR: Debian 12's reader aborts the whole process on
+// some grainy pages while it samples a Micro QR candidate, and no sheet or
+// form carries one.
+constexpr ZXing::BarcodeFormats kScannerFormats = ZXing::BarcodeFormat::LinearCodes | ZXing::BarcodeFormat::Aztec |
+                                                  ZXing::BarcodeFormat::DataMatrix | ZXing::BarcodeFormat::MaxiCode |
+                                                  ZXing::BarcodeFormat::PDF417 | ZXing::BarcodeFormat::QRCode;
+
 ZXing::DecodeHints scannerHints()
 {
     ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::Any);
+    hints.setFormats(kScannerFormats);
     hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Read);
     hints.setTryHarder(true);
     hints.setTryRotate(true);
