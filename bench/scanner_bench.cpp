@@ -10,6 +10,10 @@
 // README quotes. Run on one core (taskset -c N); OpenCV threads are set
 // to 1.
 //
+// bench_scanner --benchmark_filter=readNoisySheets reads a hundred seeded
+// noisy sheets without a code at 300 and at 150 dpi, beside the grey decode
+// of the same files.
+//
 // bench_scanner --accuracy N reads N seeded degraded sheets instead, then
 // the spoils once read wrong on the '@' model for every model and our
 // sheet, and prints right / rejected / wrong per degradation; --outputs N prints each
@@ -37,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -76,6 +81,12 @@ enum class Variant {
     DataMatrix,
     Pdf417
 };
+
+std::vector<char> fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 std::vector<char> sheetBytes(Variant variant)
 {
@@ -121,8 +132,7 @@ std::vector<char> sheetBytes(Variant variant)
     } else {
         sheetgen::writeScan(name, request);
     }
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return fileBytes(name);
 }
 
 void putBack(const std::string& path, const std::vector<char>& bytes)
@@ -182,6 +192,64 @@ void readSheet(benchmark::State& state, Variant variant)
     state.counters["straightened"] = engine.getPerspectiveCorrectedFlag();
     // A sheet whose code is not read pays every search there is.
     state.counters["read"] = !barcode.empty();
+}
+
+// Processor seconds the calling thread has spent.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A hundred seeded noisy sheets without a code at one resolution, read one
+// after another, beside the grey decode of the same hundred files in the
+// same run: "decodes" is the reading's time over the decode's, the figure
+// a school's batch of scans sees; "read" counts the sheets read whole. Both
+// are timed in the thread's processor time, which other work on a shared
+// machine disturbs less than the clock on the wall.
+void readNoisySheets(benchmark::State& state, double dpi)
+{
+    enterWorkFolder();
+    constexpr int kSheets = 100;
+    const auto cases = zembrik::test::noisyCases(kSheets, dpi, 20261216);
+    std::vector<std::string> paths;
+    std::vector<std::vector<char>> files;
+    fs::create_directories("noisy");
+    for (int i = 0; i < kSheets; ++i) {
+        paths.push_back("noisy/sheet" + std::to_string(i) + ".jpg");
+        sheetgen::writeScan(paths.back(), cases[i].request);
+        files.push_back(fileBytes(paths.back()));
+    }
+    zembrik::engine::EvaluateScannerTrack engine;
+    zembrik::test::openSizeGate(engine);
+    int read = 0;
+    double reading = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kSheets; ++i) putBack(paths[i], files[i]);
+        state.ResumeTiming();
+        read = 0;
+        const double start = threadSeconds();
+        for (const std::string& path : paths) {
+            std::string output, barcode;
+            read += engine.evaluateFile(path, output, barcode) == 0;
+            benchmark::DoNotOptimize(output.data());
+        }
+        reading += threadSeconds() - start;
+    }
+    for (int i = 0; i < kSheets; ++i) putBack(paths[i], files[i]);
+    constexpr int kDecodes = 3;
+    const double start = threadSeconds();
+    for (int pass = 0; pass < kDecodes; ++pass)
+        for (const std::string& path : paths) {
+            cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
+            benchmark::DoNotOptimize(grey.data);
+        }
+    const double decode = (threadSeconds() - start) / kDecodes;
+    if (state.iterations() > 0 && decode > 0)
+        state.counters["decodes"] = reading / static_cast<double>(state.iterations()) / decode;
+    state.counters["read"] = read;
 }
 
 void decodeGrey(benchmark::State& state, Variant variant)
@@ -286,6 +354,8 @@ void barcodeStep(benchmark::State& state, Variant variant)
     state.counters["read"] = !text.empty();
 }
 
+BENCHMARK_CAPTURE(readNoisySheets, no_qr_100, 300.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readNoisySheets, no_qr_100_150dpi, 150.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
