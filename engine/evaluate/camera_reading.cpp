@@ -400,7 +400,8 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             // bubble that holds no mark: blank or marked cannot be told.
             for (const auto& [column, row] : doubtful)
                 if (!markedCell(column, row)) return THRESHOLD_NO_LAYOUT;
-            if (!blankBubblesLookBlank(key, matchedMarkGrey) || bubblesWashedOut(key)) return THRESHOLD_NO_LAYOUT;
+            const BubblePaper around = bubblePaper(key);
+            if (!blankBubblesLookBlank(around, matchedMarkGrey) || bubblesWashedOut(around)) return THRESHOLD_NO_LAYOUT;
         }
     } else {
         // The count alone lets a card read upside down pass on a few marks
