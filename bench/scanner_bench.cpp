@@ -11,8 +11,9 @@
 // to 1.
 //
 // bench_scanner --benchmark_filter=readNoisySheets reads a hundred seeded
-// noisy sheets without a code at 300 and at 150 dpi, beside the grey decode
-// of the same files.
+// noisy sheets without a code at 300 and at 150 dpi, lying straight and
+// skewed (which adds the straightened page's write-back), beside the grey
+// decode of the same files.
 //
 // bench_scanner --accuracy N reads N seeded degraded sheets instead, then
 // the spoils once read wrong on the '@' model for every model and our
@@ -202,17 +203,17 @@ double threadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// A hundred seeded noisy sheets without a code at one resolution, read one
-// after another, beside the grey decode of the same hundred files in the
-// same run: "decodes" is the reading's time over the decode's, the figure
-// a school's batch of scans sees; "read" counts the sheets read whole. Both
-// are timed in the thread's processor time, which other work on a shared
-// machine disturbs less than the clock on the wall.
-void readNoisySheets(benchmark::State& state, double dpi)
+// A hundred seeded noisy sheets without a code at one resolution, straight
+// or skewed, read one after another, beside the grey decode of the same
+// hundred files in the same run: "decodes" is the reading's time over the
+// decode's, the figure a school's batch of scans sees; "read" counts the
+// sheets read whole. Both are timed in the thread's processor time, which
+// other work on a shared machine disturbs less than the clock on the wall.
+void readNoisySheets(benchmark::State& state, double dpi, bool skewed)
 {
     enterWorkFolder();
     constexpr int kSheets = 100;
-    const auto cases = zembrik::test::noisyCases(kSheets, dpi, 20261216);
+    const auto cases = zembrik::test::noisyCases(kSheets, dpi, 20261216, skewed);
     std::vector<std::string> paths;
     std::vector<std::vector<char>> files;
     fs::create_directories("noisy");
@@ -354,8 +355,10 @@ void barcodeStep(benchmark::State& state, Variant variant)
     state.counters["read"] = !text.empty();
 }
 
-BENCHMARK_CAPTURE(readNoisySheets, no_qr_100, 300.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readNoisySheets, no_qr_100_150dpi, 150.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readNoisySheets, no_qr_100, 300.0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readNoisySheets, no_qr_100_150dpi, 150.0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readNoisySheets, no_qr_100_skewed, 300.0, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readNoisySheets, no_qr_100_skewed_150dpi, 150.0, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);

@@ -102,7 +102,7 @@ std::vector<ScanCase> accuracyCases(int count, std::uint64_t seed, double maxRot
     return cases;
 }
 
-std::vector<ScanCase> noisyCases(int count, double dpi, std::uint64_t seed)
+std::vector<ScanCase> noisyCases(int count, double dpi, std::uint64_t seed, bool skewed)
 {
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -115,7 +115,8 @@ std::vector<ScanCase> noisyCases(int count, double dpi, std::uint64_t seed)
         r.seed = rng();
         r.dpi = dpi;
         r.degradations.noiseSigma = 4 + 6 * unit(rng);
-        r.degradations.rotateDegrees = 2 * unit(rng) - 1;
+        const double turn = 2 * unit(rng) - 1;
+        r.degradations.rotateDegrees = skewed ? turn : 0;
         r.degradations.jpegQuality = 90;
         cases.push_back(c);
     }

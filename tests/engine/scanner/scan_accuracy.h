@@ -27,8 +27,9 @@ struct ScanCase {
 std::vector<ScanCase> accuracyCases(int count, std::uint64_t seed, double maxRotation = 2.0);
 
 // `count` noisy scans of our sheet at `dpi` without a QR code, as a school's scanner feeds them:
-// grain, a slight skew, JPEG at 90; the marks, grain and skew drawn from `seed`.
-std::vector<ScanCase> noisyCases(int count, double dpi, std::uint64_t seed);
+// grain and JPEG at 90, lying straight or, with `skewed`, turned by up to a degree either way; the
+// marks, grain and turn drawn from `seed`.
+std::vector<ScanCase> noisyCases(int count, double dpi, std::uint64_t seed, bool skewed = true);
 
 // The spoils that once had the '@' model read wrong, `perSpoil` sheets of each (of the perspective
 // three times as many), 150 dpi with the QR code and all 120 questions marked: each corner disc
