@@ -37,7 +37,6 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -142,28 +141,35 @@ void putBack(const std::string& path, const std::vector<char>& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-using Clock = std::chrono::steady_clock;
+// Processor seconds the calling thread has spent: every figure here is
+// timed so, as other work on a shared machine disturbs it less than the
+// clock on the wall.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // Seconds of one grey decode of the file, the unit every "decodes" figure
 // counts in: measured beside the figure, whatever the machine's speed.
 double greyDecodeSeconds(const std::string& path)
 {
     constexpr int kDecodes = 10;
-    const Clock::time_point start = Clock::now();
+    const double start = threadSeconds();
     for (int i = 0; i < kDecodes; ++i) {
         cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
         benchmark::DoNotOptimize(grey.data);
     }
-    return std::chrono::duration<double>(Clock::now() - start).count() / kDecodes;
+    return (threadSeconds() - start) / kDecodes;
 }
 
 // `spent` over the benchmark's iterations, in grey decodes of `path`.
-void countDecodes(benchmark::State& state, const char* name, Clock::duration spent, const std::string& path)
+void countDecodes(benchmark::State& state, const char* name, double spent, const std::string& path)
 {
     const double decode = greyDecodeSeconds(path);
     if (state.iterations() > 0 && decode > 0)
-        state.counters[name] =
-            std::chrono::duration<double>(spent).count() / static_cast<double>(state.iterations()) / decode;
+        state.counters[name] = spent / static_cast<double>(state.iterations()) / decode;
 }
 
 void readSheet(benchmark::State& state, Variant variant)
@@ -176,14 +182,14 @@ void readSheet(benchmark::State& state, Variant variant)
     const std::string path = "sheet.jpg";
     int result = 0;
     std::string output, barcode;
-    Clock::duration reading{};
+    double reading = 0;
     for (auto _ : state) {
         state.PauseTiming();
         putBack(path, bytes);
         state.ResumeTiming();
-        const Clock::time_point start = Clock::now();
+        const double start = threadSeconds();
         result = engine.evaluateFile(path, output, barcode);
-        reading += Clock::now() - start;
+        reading += threadSeconds() - start;
         benchmark::DoNotOptimize(output.data());
     }
     // The reading in grey decodes of the same file: the figure to quote.
@@ -193,14 +199,6 @@ void readSheet(benchmark::State& state, Variant variant)
     state.counters["straightened"] = engine.getPerspectiveCorrectedFlag();
     // A sheet whose code is not read pays every search there is.
     state.counters["read"] = !barcode.empty();
-}
-
-// Processor seconds the calling thread has spent.
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // A hundred seeded noisy sheets without a code at one resolution, straight
@@ -275,12 +273,12 @@ void decodeHalf(benchmark::State& state)
 {
     enterWorkFolder();
     putBack("half.jpg", sheetBytes(Variant::Qr));
-    Clock::duration spent{};
+    double spent = 0;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const double start = threadSeconds();
         cv::Mat grey = cv::imread("half.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
         benchmark::DoNotOptimize(grey.data);
-        spent += Clock::now() - start;
+        spent += threadSeconds() - start;
     }
     countDecodes(state, "decodes", spent, "half.jpg");
 }
@@ -291,11 +289,11 @@ void writePage(benchmark::State& state)
     putBack("page.jpg", sheetBytes(Variant::Qr));
     const cv::Mat page = cv::imread("page.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
     bool written = true;
-    Clock::duration spent{};
+    double spent = 0;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const double start = threadSeconds();
         written = written && zembrik::engine::saveGreyAsColourOver("page.jpg", page);
-        spent += Clock::now() - start;
+        spent += threadSeconds() - start;
     }
     state.counters["written"] = written;
     putBack("sheet.jpg", sheetBytes(Variant::Qr));
@@ -310,12 +308,12 @@ void decodeAndWrite(benchmark::State& state)
     enterWorkFolder();
     putBack("sheet.jpg", sheetBytes(Variant::Qr));
     bool written = true;
-    Clock::duration spent{};
+    double spent = 0;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const double start = threadSeconds();
         const cv::Mat half = cv::imread("sheet.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
         written = written && zembrik::engine::saveGreyAsColourOver("page.jpg", half);
-        spent += Clock::now() - start;
+        spent += threadSeconds() - start;
     }
     state.counters["written"] = written;
     countDecodes(state, "decodes", spent, "sheet.jpg");
