@@ -283,8 +283,13 @@ SymbolLook lookForSymbol(const cv::Mat& grey)
     cv::resize(grey, half, cv::Size(grey.cols / 2, grey.rows / 2), 0, 0, cv::INTER_AREA);
     const Density halved = denseWindow(half);
     const bool blind = strongest < 2 * kMinContrast;
-    if (full != Density::None || halved != Density::None) return {true, true, halved == Density::Inked || blind};
-    return {false, blind || denseWindow(halveBlocks(half)) != Density::None, false};
+    const cv::Mat quarter = halveBlocks(half);
+    if (full == Density::None && halved == Density::None)
+        return {false, blind || denseWindow(quarter) != Density::None, false};
+    // Faint print alone is taken for no symbol by the quick look too, save
+    // where a QR code of wide modules shows in ink at a quarter of the size.
+    const bool inked = halved == Density::Inked || blind;
+    return {true, inked || denseWindow(quarter) == Density::Inked, inked};
 }
 
 // The reader's search over a whole form page can miss a symbol it reads at
