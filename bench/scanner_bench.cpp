@@ -10,6 +10,11 @@
 // README quotes. Run on one core (taskset -c N); OpenCV threads are set
 // to 1.
 //
+// bench_scanner --benchmark_filter=readNoisySheets reads a hundred seeded
+// noisy sheets without a code at 300 and at 150 dpi, lying straight and
+// skewed (which adds the straightened page's write-back), beside the grey
+// decode of the same files.
+//
 // bench_scanner --accuracy N reads N seeded degraded sheets instead, then
 // the spoils once read wrong on the '@' model for every model and our
 // sheet, and prints right / rejected / wrong per degradation; --outputs N prints each
@@ -32,11 +37,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -76,6 +81,12 @@ enum class Variant {
     DataMatrix,
     Pdf417
 };
+
+std::vector<char> fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 std::vector<char> sheetBytes(Variant variant)
 {
@@ -121,8 +132,7 @@ std::vector<char> sheetBytes(Variant variant)
     } else {
         sheetgen::writeScan(name, request);
     }
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return fileBytes(name);
 }
 
 void putBack(const std::string& path, const std::vector<char>& bytes)
@@ -131,28 +141,35 @@ void putBack(const std::string& path, const std::vector<char>& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-using Clock = std::chrono::steady_clock;
+// Processor seconds the calling thread has spent: every figure here is
+// timed so, as other work on a shared machine disturbs it less than the
+// clock on the wall.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // Seconds of one grey decode of the file, the unit every "decodes" figure
 // counts in: measured beside the figure, whatever the machine's speed.
 double greyDecodeSeconds(const std::string& path)
 {
     constexpr int kDecodes = 10;
-    const Clock::time_point start = Clock::now();
+    const double start = threadSeconds();
     for (int i = 0; i < kDecodes; ++i) {
         cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
         benchmark::DoNotOptimize(grey.data);
     }
-    return std::chrono::duration<double>(Clock::now() - start).count() / kDecodes;
+    return (threadSeconds() - start) / kDecodes;
 }
 
 // `spent` over the benchmark's iterations, in grey decodes of `path`.
-void countDecodes(benchmark::State& state, const char* name, Clock::duration spent, const std::string& path)
+void countDecodes(benchmark::State& state, const char* name, double spent, const std::string& path)
 {
     const double decode = greyDecodeSeconds(path);
     if (state.iterations() > 0 && decode > 0)
-        state.counters[name] =
-            std::chrono::duration<double>(spent).count() / static_cast<double>(state.iterations()) / decode;
+        state.counters[name] = spent / static_cast<double>(state.iterations()) / decode;
 }
 
 void readSheet(benchmark::State& state, Variant variant)
@@ -165,14 +182,14 @@ void readSheet(benchmark::State& state, Variant variant)
     const std::string path = "sheet.jpg";
     int result = 0;
     std::string output, barcode;
-    Clock::duration reading{};
+    double reading = 0;
     for (auto _ : state) {
         state.PauseTiming();
         putBack(path, bytes);
         state.ResumeTiming();
-        const Clock::time_point start = Clock::now();
+        const double start = threadSeconds();
         result = engine.evaluateFile(path, output, barcode);
-        reading += Clock::now() - start;
+        reading += threadSeconds() - start;
         benchmark::DoNotOptimize(output.data());
     }
     // The reading in grey decodes of the same file: the figure to quote.
@@ -182,6 +199,56 @@ void readSheet(benchmark::State& state, Variant variant)
     state.counters["straightened"] = engine.getPerspectiveCorrectedFlag();
     // A sheet whose code is not read pays every search there is.
     state.counters["read"] = !barcode.empty();
+}
+
+// A hundred seeded noisy sheets without a code at one resolution, straight
+// or skewed, read one after another, beside the grey decode of the same
+// hundred files in the same run: "decodes" is the reading's time over the
+// decode's, the figure a school's batch of scans sees; "read" counts the
+// sheets read whole. Both are timed in the thread's processor time, which
+// other work on a shared machine disturbs less than the clock on the wall.
+void readNoisySheets(benchmark::State& state, double dpi, bool skewed)
+{
+    enterWorkFolder();
+    constexpr int kSheets = 100;
+    const auto cases = zembrik::test::noisyCases(kSheets, dpi, 20261216, skewed);
+    std::vector<std::string> paths;
+    std::vector<std::vector<char>> files;
+    fs::create_directories("noisy");
+    for (int i = 0; i < kSheets; ++i) {
+        paths.push_back("noisy/sheet" + std::to_string(i) + ".jpg");
+        sheetgen::writeScan(paths.back(), cases[i].request);
+        files.push_back(fileBytes(paths.back()));
+    }
+    zembrik::engine::EvaluateScannerTrack engine;
+    zembrik::test::openSizeGate(engine);
+    int read = 0;
+    double reading = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kSheets; ++i) putBack(paths[i], files[i]);
+        state.ResumeTiming();
+        read = 0;
+        const double start = threadSeconds();
+        for (const std::string& path : paths) {
+            std::string output, barcode;
+            read += engine.evaluateFile(path, output, barcode) == 0;
+            benchmark::DoNotOptimize(output.data());
+        }
+        reading += threadSeconds() - start;
+    }
+    for (int i = 0; i < kSheets; ++i) putBack(paths[i], files[i]);
+    constexpr int kDecodes = 3;
+    const double start = threadSeconds();
+    for (int pass = 0; pass < kDecodes; ++pass)
+        for (const std::string& path : paths) {
+            cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
+            benchmark::DoNotOptimize(grey.data);
+        }
+    const double decode = (threadSeconds() - start) / kDecodes;
+    if (state.iterations() > 0 && decode > 0)
+        state.counters["decodes"] = reading / static_cast<double>(state.iterations()) / decode;
+    state.counters["read"] = read;
 }
 
 void decodeGrey(benchmark::State& state, Variant variant)
@@ -206,12 +273,12 @@ void decodeHalf(benchmark::State& state)
 {
     enterWorkFolder();
     putBack("half.jpg", sheetBytes(Variant::Qr));
-    Clock::duration spent{};
+    double spent = 0;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const double start = threadSeconds();
         cv::Mat grey = cv::imread("half.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
         benchmark::DoNotOptimize(grey.data);
-        spent += Clock::now() - start;
+        spent += threadSeconds() - start;
     }
     countDecodes(state, "decodes", spent, "half.jpg");
 }
@@ -222,11 +289,11 @@ void writePage(benchmark::State& state)
     putBack("page.jpg", sheetBytes(Variant::Qr));
     const cv::Mat page = cv::imread("page.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
     bool written = true;
-    Clock::duration spent{};
+    double spent = 0;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const double start = threadSeconds();
         written = written && zembrik::engine::saveGreyAsColourOver("page.jpg", page);
-        spent += Clock::now() - start;
+        spent += threadSeconds() - start;
     }
     state.counters["written"] = written;
     putBack("sheet.jpg", sheetBytes(Variant::Qr));
@@ -241,12 +308,12 @@ void decodeAndWrite(benchmark::State& state)
     enterWorkFolder();
     putBack("sheet.jpg", sheetBytes(Variant::Qr));
     bool written = true;
-    Clock::duration spent{};
+    double spent = 0;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const double start = threadSeconds();
         const cv::Mat half = cv::imread("sheet.jpg", cv::IMREAD_REDUCED_GRAYSCALE_2);
         written = written && zembrik::engine::saveGreyAsColourOver("page.jpg", half);
-        spent += Clock::now() - start;
+        spent += threadSeconds() - start;
     }
     state.counters["written"] = written;
     countDecodes(state, "decodes", spent, "sheet.jpg");
@@ -286,6 +353,10 @@ void barcodeStep(benchmark::State& state, Variant variant)
     state.counters["read"] = !text.empty();
 }
 
+BENCHMARK_CAPTURE(readNoisySheets, no_qr_100, 300.0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readNoisySheets, no_qr_100_150dpi, 150.0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readNoisySheets, no_qr_100_skewed, 300.0, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readNoisySheets, no_qr_100_skewed_150dpi, 150.0, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);

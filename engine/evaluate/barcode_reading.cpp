@@ -41,10 +41,17 @@ struct StbFree {
 };
 using StbPixels = std::unique_ptr<unsigned char, StbFree>;
 
+// Every format but Micro QR: Debian 12's reader aborts the whole process on
+// some grainy pages while it samples a Micro QR candidate, and no sheet or
+// form carries one.
+constexpr ZXing::BarcodeFormats kScannerFormats = ZXing::BarcodeFormat::LinearCodes | ZXing::BarcodeFormat::Aztec |
+                                                  ZXing::BarcodeFormat::DataMatrix | ZXing::BarcodeFormat::MaxiCode |
+                                                  ZXing::BarcodeFormat::PDF417 | ZXing::BarcodeFormat::QRCode;
+
 ZXing::DecodeHints scannerHints()
 {
     ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::Any);
+    hints.setFormats(kScannerFormats);
     hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Read);
     hints.setTryHarder(true);
     hints.setTryRotate(true);
@@ -138,13 +145,40 @@ int bitCount(std::uint32_t v)
     return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
 }
 
+// A symbol is printed in ink: the mean of a dense window's ink lies far
+// below the mean of its paper, even blurred or washed out. A form's grey
+// print (the sheet's title) under a scanner's grain lies some 45 levels
+// below its paper, and the grain makes its edges flicker past the window's
+// threshold, so it passes for dense without being a symbol.
+constexpr int kInkSeparation = 60;
+
+// The mean of the window's paper less that of its ink, split at `threshold`.
+int inkSeparation(const cv::Mat& grey, int x, int y, int threshold)
+{
+    int ink = 0, inkSum = 0, paperSum = 0;
+    for (int row = y; row < y + kWindow; ++row) {
+        const unsigned char* p = grey.ptr<unsigned char>(row) + x;
+        for (int i = 0; i < kWindow; ++i) {
+            const bool dark = p[i] < threshold;
+            ink += dark;
+            (dark ? inkSum : paperSum) += p[i];
+        }
+    }
+    const int paper = kWindow * kWindow - ink;
+    return ink == 0 || paper == 0 ? 0 : paperSum / paper - inkSum / ink;
+}
+
+// What the dense windows of a page show: none, only faint print, or ink.
+enum class Density { None, Faint, Inked };
+
 // With `found`, every window that passes is added to it (as a rectangle of
-// `grey`) instead of the test stopping at the first. `strongest`, when given,
-// is raised to the largest contrast of a window looked at.
-bool denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr, int* strongest = nullptr)
+// `grey`) instead of the test stopping at the first inked one; the answer is
+// then None or Faint. `strongest`, when given, is raised to the largest
+// contrast of a window looked at.
+Density denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr, int* strongest = nullptr)
 {
     const int cols = grey.cols / kCell, rows = grey.rows / kCell;
-    if (cols < 2 || rows < 2) return false;
+    if (cols < 2 || rows < 2) return Density::None;
     // Darkest and lightest value of each cell of two rows of cells, the one
     // a window row starts on and the one below: a page with a symbol near its
     // top is not scanned to its foot.
@@ -173,6 +207,7 @@ bool denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr, in
     unsigned char* highBelow = high.data() + cols;
     cellRow(0, lowBelow, highBelow);
     constexpr int area = kWindow * kWindow;
+    Density density = Density::None;
     for (int cy = 0; cy + 1 < rows; ++cy) {
         std::swap(lowTop, lowBelow);
         std::swap(highTop, highBelow);
@@ -194,13 +229,16 @@ bool denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr, in
                 above = ink;
             }
             if (dark < area / 5 || dark > area * 4 / 5) continue;
-            if (std::max(rowEdges, columnEdges) * 10 >= kEdgesPerLine10 * kWindow) {
-                if (!found) return true;
+            if (std::max(rowEdges, columnEdges) * 10 < kEdgesPerLine10 * kWindow) continue;
+            if (found) {
                 found->emplace_back(cx * kCell, cy * kCell, kWindow, kWindow);
+                continue;
             }
+            if (inkSeparation(grey, cx * kCell, cy * kCell, threshold) >= kInkSeparation) return Density::Inked;
+            density = Density::Faint;
         }
     }
-    return found && !found->empty();
+    return found ? (found->empty() ? Density::None : Density::Faint) : density;
 }
 
 // Whether the picture, or its half-size copy, holds a dense window
@@ -211,9 +249,13 @@ bool denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr, in
 // reach: where no window of the page has twice that (a symbol printed in the
 // form's ink, a little blurred, would still pass), the test is blind and the
 // quick look runs.
+// The wider search (every format, both ways, regions, the file) is for a
+// page with a dense window in ink (`inked`), or one too washed out for the
+// test to see ink.
 struct SymbolLook {
     bool mayHold = false;
     bool quickLook = true;
+    bool inked = false;
 };
 
 // Each pixel the rounded mean of a 2 x 2 block; an odd last row or column
@@ -235,11 +277,19 @@ cv::Mat halveBlocks(const cv::Mat& grey)
 SymbolLook lookForSymbol(const cv::Mat& grey)
 {
     int strongest = 0;
-    if (denseWindow(grey, nullptr, &strongest)) return {true, true};
+    const Density full = denseWindow(grey, nullptr, &strongest);
+    if (full == Density::Inked) return {true, true, true};
     cv::Mat half;
     cv::resize(grey, half, cv::Size(grey.cols / 2, grey.rows / 2), 0, 0, cv::INTER_AREA);
-    if (denseWindow(half)) return {true, true};
-    return {false, strongest < 2 * kMinContrast || denseWindow(halveBlocks(half))};
+    const Density halved = denseWindow(half);
+    const bool blind = strongest < 2 * kMinContrast;
+    const cv::Mat quarter = halveBlocks(half);
+    if (full == Density::None && halved == Density::None)
+        return {false, blind || denseWindow(quarter) != Density::None, false};
+    // Faint print alone is taken for no symbol by the quick look too, save
+    // where a QR code of wide modules shows in ink at a quarter of the size.
+    const bool inked = halved == Density::Inked || blind;
+    return {true, inked || denseWindow(quarter) == Density::Inked, inked};
 }
 
 // The reader's search over a whole form page can miss a symbol it reads at
@@ -638,7 +688,7 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
         offset = cv::Point2d(place.crop.x, place.crop.y);
         zoom = place.zoom;
     }
-    const bool further = searched && found.empty();
+    const bool further = searched && found.empty() && look.inked;
     if (further) {
         offset = cv::Point2d(0, 0);
         zoom = 1;

@@ -94,20 +94,32 @@ std::vector<EvalImageProcessing::BubbleCentre> EvalImageProcessing::bubbleCentre
     return centres;
 }
 
+EvalImageProcessing::BubblePaper EvalImageProcessing::bubblePaper(const answer_key* key, bool letters) const
+{
+    BubblePaper around;
+    around.centres = bubbleCentres(key, letters);
+    around.paper = paperGrey(around.centres);
+    around.local = localPaperGreys(around.centres, around.paper);
+    return around;
+}
+
 bool EvalImageProcessing::blankBubblesLookBlank(const answer_key* key, double inkGrey, bool letters,
+                                                std::vector<std::pair<int, int>>* doubtful) const
+{
+    return blankBubblesLookBlank(bubblePaper(key, letters), inkGrey, doubtful);
+}
+
+bool EvalImageProcessing::blankBubblesLookBlank(const BubblePaper& around, double inkGrey,
                                                 std::vector<std::pair<int, int>>* doubtful) const
 {
     // The darkest pixel at the centre of every bubble that no mark was taken
     // for, against the paper (most bubbles are blank) and the ink.
     // Half way from the paper beside the bubble down by half the sheet's contrast: under a glare
     // the mark is as far below its paper as elsewhere, and far above the sheet's ink.
-    const std::vector<BubbleCentre> centres = bubbleCentres(key, letters);
-    if (centres.empty()) return true;
-    const double paper = paperGrey(centres);
-    const std::vector<double> local = localPaperGreys(centres, paper);
-    for (std::size_t i = 0; i < centres.size(); ++i) {
-        const BubbleCentre& c = centres[i];
-        if (c.darkest < local[i] - (paper - inkGrey) / 2 && !markedCell(c.column, c.row)) {
+    if (around.centres.empty()) return true;
+    for (std::size_t i = 0; i < around.centres.size(); ++i) {
+        const BubbleCentre& c = around.centres[i];
+        if (c.darkest < around.local[i] - (around.paper - inkGrey) / 2 && !markedCell(c.column, c.row)) {
             if (!doubtful) return false;
             doubtful->emplace_back(c.column, c.row);
         }
@@ -115,14 +127,11 @@ bool EvalImageProcessing::blankBubblesLookBlank(const answer_key* key, double in
     return !doubtful || doubtful->empty();
 }
 
-bool EvalImageProcessing::bubblesWashedOut(const answer_key* key) const
+bool EvalImageProcessing::bubblesWashedOut(const BubblePaper& around)
 {
     constexpr double kWhite = 250, kMargin = 10;
-    const std::vector<BubbleCentre> centres = bubbleCentres(key);
-    const double paper = paperGrey(centres);
-    if (paper >= kWhite - kMargin) return false;
-    const std::vector<double> local = localPaperGreys(centres, paper);
-    return std::any_of(local.begin(), local.end(), [&](double p) { return p >= kWhite; });
+    if (around.paper >= kWhite - kMargin) return false;
+    return std::any_of(around.local.begin(), around.local.end(), [&](double p) { return p >= kWhite; });
 }
 
 bool EvalImageProcessing::markedBubblesLookMarked(const answer_key* key, double inkGrey, bool letters) const

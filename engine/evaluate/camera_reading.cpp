@@ -451,9 +451,10 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             // bubble that holds no mark: blank or marked cannot be told.
             for (const auto& [column, row] : doubtful)
                 if (!markedCell(column, row)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_MARK_OFF_BUBBLE);
-            if (!blankBubblesLookBlank(key, matchedMarkGrey))
+            const BubblePaper around = bubblePaper(key);
+            if (!blankBubblesLookBlank(around, matchedMarkGrey))
                 return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_DOUBTFUL_BUBBLES);
-            if (bubblesWashedOut(key)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_WASHED_OUT);
+            if (bubblesWashedOut(around)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_WASHED_OUT);
         }
     } else {
         // The count alone lets a card read upside down pass on a few marks

@@ -240,12 +240,22 @@ protected:
     // With `doubtful`, every such bubble's cell is listed there and the answer is false when any is.
     bool blankBubblesLookBlank(const answer_key* key, double inkGrey, bool letters = true,
                                std::vector<std::pair<int, int>>* doubtful = nullptr) const;
+    // The bubbles' centres with the sheet's paper and the paper beside each, found once for the
+    // checks that judge bubbles against them.
+    struct BubblePaper {
+        std::vector<BubbleCentre> centres;
+        double paper = 255;
+        std::vector<double> local;
+    };
+    BubblePaper bubblePaper(const answer_key* key, bool letters = true) const;
+    bool blankBubblesLookBlank(const BubblePaper& around, double inkGrey,
+                               std::vector<std::pair<int, int>>* doubtful = nullptr) const;
     // False when a bubble a mark was taken for is, on the mean, lighter at
     // its centre than half way from the paper to `inkGrey`.
     bool markedBubblesLookMarked(const answer_key* key, double inkGrey, bool letters = true) const;
     // True when the paper round some bubble is at white while the sheet's paper is not: a glare
     // there may hide a mark of any grey, so blank and marked cannot be told.
-    bool bubblesWashedOut(const answer_key* key) const;
+    static bool bubblesWashedOut(const BubblePaper& around);
     // Drops each mark taken on a name's letter that is, at its centre, no nearer `inkGrey` than the
     // shade of its row (the median of the row's letters): a fold's shadow along a row of letters
     // darkens every column alike and must not read as that letter.

@@ -102,6 +102,27 @@ std::vector<ScanCase> accuracyCases(int count, std::uint64_t seed, double maxRot
     return cases;
 }
 
+std::vector<ScanCase> noisyCases(int count, double dpi, std::uint64_t seed, bool skewed)
+{
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<ScanCase> cases;
+    for (int i = 0; i < count; ++i) {
+        ScanCase c;
+        c.kind = "noise";
+        sheetgen::ScanRequest& r = c.request;
+        r.marks = randomMarks(rng);
+        r.seed = rng();
+        r.dpi = dpi;
+        r.degradations.noiseSigma = 4 + 6 * unit(rng);
+        const double turn = 2 * unit(rng) - 1;
+        r.degradations.rotateDegrees = skewed ? turn : 0;
+        r.degradations.jpegQuality = 90;
+        cases.push_back(c);
+    }
+    return cases;
+}
+
 std::vector<ScanCase> modelSpoilCases(int stripModel, int perSpoil, std::uint64_t seed)
 {
     std::mt19937_64 rng(seed);

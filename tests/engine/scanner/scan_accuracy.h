@@ -26,6 +26,11 @@ struct ScanCase {
 // degradations.
 std::vector<ScanCase> accuracyCases(int count, std::uint64_t seed, double maxRotation = 2.0);
 
+// `count` noisy scans of our sheet at `dpi` without a QR code, as a school's scanner feeds them:
+// grain and JPEG at 90, lying straight or, with `skewed`, turned by up to a degree either way; the
+// marks, grain and turn drawn from `seed`.
+std::vector<ScanCase> noisyCases(int count, double dpi, std::uint64_t seed, bool skewed = true);
+
 // The spoils that once had the '@' model read wrong, `perSpoil` sheets of each (of the perspective
 // three times as many), 150 dpi with the QR code and all 120 questions marked: each corner disc
 // left out, the top discs with the frame, the frame alone, a slight perspective. `stripModel` as the generator takes it

@@ -73,6 +73,19 @@ TEST_F(ScannerReading, SeededSheetsReadRightOrAreRefused)
         std::printf("%-12s right %d rejected %d wrong %d\n", kind.c_str(), t.right, t.rejected, t.wrong);
 }
 
+// Grainy 150-dpi pages without a code look to the page's quick test as if
+// they held one, so each goes through the reader's whole search, every
+// symbology both ways; on the second the system's reader aborted the process
+// while it sampled a Micro QR candidate.
+TEST_F(ScannerReading, GrainySheetsWithoutACodeAreReadRight)
+{
+    const auto cases = zembrik::test::noisyCases(33, 150, 20261216);
+    for (const int i : {0, 32}) {
+        std::string why;
+        EXPECT_EQ(zembrik::test::readCase(*engine, "grainy", cases[i], i, why), Outcome::Right) << i << why;
+    }
+}
+
 // Sheets that carry a Code 128, EAN-13, DataMatrix or PDF417 code in place
 // of the QR code, picked from the symbology set: each symbology at both
 // resolutions, turned and inverted, among them light-on-dark PDF417 codes
