@@ -1,6 +1,7 @@
 #include "report_model/answer_reports.h"
 
 #include "report_model/answer_list_frames.h"
+#include "report_model/build_steps.h"
 #include "report_model/difficulty_frames.h"
 #include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
@@ -191,8 +192,11 @@ int ShowGroupsLists(const AnswerReportInputs& in, AnswerReportPage& page, Exam* 
     std::size_t frames = page.frames.size();
     for (const ListedGroup& g : groups) frames += booklets * (1 + chunks * (1 + g.students.size()));
     page.frames.reserve(frames);
-    for (const ListedGroup& g : groups)
+    BuildCount count(static_cast<int>(groups.size()));
+    for (const ListedGroup& g : groups) {
+        count.Step();
         top = ShowGroupLists(in, page, exam, instance, group, g.id, g.students, 0, top) + 50;
+    }
     return top;
 }
 
