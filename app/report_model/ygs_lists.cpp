@@ -238,7 +238,7 @@ FrameModel FillYGSHeaderFrame(int kind, int top, int left, const ReportRequest& 
 
 FrameModel FillYGSFrame(PageSerials& serials, const ListRegistry& lists, int top, int left,
                         const ReportRequest& request, FrameColor colour, const Eval* eval, const Student* student,
-                        const Exam* exam, int userType)
+                        const Exam* exam, int userType, const RecordIndex* index)
 {
     FrameModel f;
     f.className = frame_class::kYGSFrame;
@@ -277,12 +277,12 @@ FrameModel FillYGSFrame(PageSerials& serials, const ListRegistry& lists, int top
     f.x = left;
     f.y = top;
     f.fields.StudentId = student->SID;
-    if (const Class* cls = FindClass(lists, student->CID)) {
+    if (const Class* cls = ClassIn(index, lists, student->CID)) {
         f.fields.ItemId = cls->CID;
         f.item("ClassNameText")->caption = cls->ClassName.str();
     }
     f.fields.ItemExtra = student->ScID;
-    if (const School* school = FindSchool(lists, student->ScID))
+    if (const School* school = SchoolIn(index, lists, student->ScID))
         f.item("SchoolNameText")->caption = SchoolDisplayName(school->Name.view());
     f.item("StNoText")->caption = Int(student->ZembrikID);
     f.item("StudentNameText")->caption = StudentDisplayName(*student);
@@ -545,7 +545,7 @@ std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const Repor
         if (e == nullptr || st == nullptr || e->sections.head == nullptr) continue;
         templ.StudentSel = sid;
         add(FillYGSFrame(serials, *in.lists, top, 0, templ, row++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, e, st,
-                         exam, in.userType));
+                         exam, in.userType, index.get()));
     }
     const TreeFrameOptions to{in.userType, in.options.showClassSchoolSuccess};
     const bool coordinator = ShowsGeneralResults(in.userType) && school == nullptr && cls == nullptr;
