@@ -62,7 +62,7 @@ FrameModel FillYGSFrame(PageSerials& serials, const ListRegistry& lists, int top
 // The averages of a class (when given), else a school, else everyone.
 FrameModel FillYGSAvrgFrame(PageSerials& serials, int top, int left, const ReportRequest& request, FrameColor colour,
                             const Class* cls, const School* school, const ExamInstance* instance, const Exam* exam,
-                            int userType);
+                            int userType, const RecordIndex* index = nullptr);
 
 // The request a click or the score-type chooser asks for; false when the
 // item opens nothing.
