@@ -391,7 +391,8 @@ FrameModel FillCombinedHeaderFrame(bool tytAyt, FrameColor colour, const ReportR
 }
 
 FrameModel FillCombinedRowFrame(bool tytAyt, const ListRegistry& lists, const Student& student, const Eval* eval,
-                                FrameColor colour, const ReportRequest& request, int left, int top, int userType)
+                                FrameColor colour, const ReportRequest& request, int left, int top, int userType,
+                                const RecordIndex* index)
 {
     const CombinedShape shape = CombinedShapeOf(tytAyt);
     FrameModel f;
@@ -428,12 +429,12 @@ FrameModel FillCombinedRowFrame(bool tytAyt, const ListRegistry& lists, const St
     f.x = left;
     f.y = top;
     f.fields.StudentId = student.SID;
-    if (const Class* c = FindClass(lists, student.CID)) {
+    if (const Class* c = ClassIn(index, lists, student.CID)) {
         f.fields.ItemId = c->CID;
         f.item("ClassNameText")->caption = c->ClassName.str();
     }
     f.fields.ItemExtra = student.ScID;
-    if (const School* s = FindSchool(lists, student.ScID))
+    if (const School* s = SchoolIn(index, lists, student.ScID))
         f.item("SchoolNameText")->caption = SchoolDisplayName(s->Name.view());
     f.item("StNoText")->caption = IntText(student.ZembrikID);
     f.item("StudentNameText")->caption = StudentDisplayName(student);

@@ -9,6 +9,7 @@
 #include "report_model/report_frames.h"
 
 #include "model/list_registry.h"
+#include "report_model/record_index.h"
 
 #include <array>
 #include <string>
@@ -74,7 +75,8 @@ FrameModel FillCombinedHeaderFrame(bool tytAyt, FrameColor colour, const ReportR
                                    int kind);
 // One student's row.
 FrameModel FillCombinedRowFrame(bool tytAyt, const ListRegistry& lists, const Student& student, const Eval* eval,
-                                FrameColor colour, const ReportRequest& request, int left, int top, int userType);
+                                FrameColor colour, const ReportRequest& request, int left, int top, int userType,
+                                const RecordIndex* index = nullptr);
 
 // The request a click or the selector asks for; false when it opens nothing.
 bool CombinedDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& out);

@@ -166,30 +166,33 @@ int StackCombinedFrames(const CombinedInputs& in, bool tytAyt, const std::vector
         static const double none[kCombinedScores] = {};
         return r != nullptr && r->combined ? r->combined->CombAvr : none;
     };
+    // The rows' schools, classes and their records, and each school's scored
+    // classes in record order.
+    const RecordIndex roll(lists, combined);
+    std::unordered_map<int, std::vector<int>> classesBySchool;
+    for (const EvalClass* r = combined->evalClasses.head; r != nullptr; r = r->next) {
+        if (r->SectionID != 0 || (classFilter != 0 && r->CID != classFilter)) continue;
+        if (!HasCombinedScore(shape, avr(r))) continue;
+        if (const Class* c = roll.cls(r->CID)) classesBySchool[c->ScID].push_back(r->CID);
+    }
     std::vector<int> schools;
     for (const EvalSchool* r = combined->evalSchools.head; r != nullptr; r = r->next) {
         if (r->SectionID != 0 || !HasCombinedScore(shape, avr(r))) continue;
         if (schoolFilter != 0 && r->ScID != schoolFilter) continue;
-        if (FindSchool(lists, r->ScID) == nullptr) continue;
+        if (roll.school(r->ScID) == nullptr) continue;
         schools.push_back(r->ScID);
     }
-    OrderByKey(schools, keyed, [&](int id) { return avr(FindEvalSchool(combined, id, 0))[index]; });
+    OrderByKey(schools, keyed, [&](int id) { return avr(roll.evalSchool(id, 0))[index]; });
     int k = 0;
     for (int id : schools) {
-        const School* school = FindSchool(lists, id);
+        const School* school = roll.school(id);
         const FrameColor colour = k++ % 2 == 0 ? colours::kWhite : colours::kBtnFace;
         add(FillCombinedAvrgFrame(serials, tytAyt, combined, school, nullptr, colour, left, top, in.userType));
-        std::vector<int> classes;
-        for (const EvalClass* r = combined->evalClasses.head; r != nullptr; r = r->next) {
-            if (r->SectionID != 0 || (classFilter != 0 && r->CID != classFilter)) continue;
-            if (!HasCombinedScore(shape, avr(r))) continue;
-            const Class* c = FindClass(lists, r->CID);
-            if (c == nullptr || c->ScID != id) continue;
-            classes.push_back(r->CID);
-        }
-        OrderByKey(classes, keyed, [&](int cid) { return avr(FindEvalClass(combined, cid, 0))[index]; });
+        const auto listed = classesBySchool.find(id);
+        std::vector<int> classes = listed != classesBySchool.end() ? listed->second : std::vector<int>{};
+        OrderByKey(classes, keyed, [&](int cid) { return avr(roll.evalClass(cid, 0))[index]; });
         for (int cid : classes)
-            add(FillCombinedAvrgFrame(serials, tytAyt, combined, nullptr, FindClass(lists, cid), colour, left, top,
+            add(FillCombinedAvrgFrame(serials, tytAyt, combined, nullptr, roll.cls(cid), colour, left, top,
                                       in.userType));
     }
     add(FillCombinedHeaderFrame(tytAyt, colours::kInfoBk, rows, left, top, kind));
@@ -209,7 +212,8 @@ int StackCombinedFrames(const CombinedInputs& in, bool tytAyt, const std::vector
         if (c == nullptr || !HasCombinedScore(shape, c->CombScore)) continue;
         rows.StudentSel = sid;
         add(FillCombinedRowFrame(tytAyt, lists, *roster.find(sid), e,
-                                 shown++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, rows, left, top, in.userType));
+                                 shown++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, rows, left, top, in.userType,
+                                 &roll));
     }
     return top;
 }
@@ -309,14 +313,15 @@ int BuildCombinedCardReport(const CombinedInputs& in, const ReportRequest& reque
     FrameContext context{in.userType, in.myExam != nullptr ? in.myExam : in.exam};
     const EvalIndex evals(combined);
     const StudentIndex roster(lists);
+    const RecordIndex roll(lists, nullptr);
     const ComponentSheets sheets = IndexComponentSheets(tytAyt, lists, state.choices(tytAyt));
     BuildCount count(static_cast<int>(ids.size()));
     for (int sid : ids) {
         count.Step();
         const Student* st = roster.find(sid);
         if (st == nullptr) continue;
-        const School* school = FindSchool(lists, st->ScID);
-        const Class* cls = FindClass(lists, st->CID);
+        const School* school = roll.school(st->ScID);
+        const Class* cls = roll.cls(st->CID);
         ReportTitleInfo info;
         info.id = sid;
         info.kind = 3;

@@ -225,7 +225,7 @@ FrameModel FillTopicDetailHeaderFrame(int top, int left, int scope, const Report
 
 FrameModel FillTopicDetailFrame(const ListRegistry& lists, int top, int left, double threshold, int scope,
                                 FrameColor colour, const ReportRequest& request, const Student& student,
-                                const EvalTopic& cell, const Exam& exam)
+                                const EvalTopic& cell, const Exam& exam, const RecordIndex* index)
 {
     FrameModel f;
     f.className = frame_class::kTopicDetailFrame;
@@ -259,11 +259,11 @@ FrameModel FillTopicDetailFrame(const ListRegistry& lists, int top, int left, do
     ApplyListScope(f, scope, "SchoolNameText", "ClassNameText");
     Background(f, colour);
     f.background = colour;
-    if (const School* school = FindSchool(lists, student.ScID)) {
+    if (const School* school = SchoolIn(index, lists, student.ScID)) {
         f.item("SchoolNameText")->caption = SchoolDisplayName(school->Name.view());
         f.fields.ItemExtra = school->ScID;
     }
-    if (const Class* cls = FindClass(lists, student.CID)) {
+    if (const Class* cls = ClassIn(index, lists, student.CID)) {
         f.item("ClassNameText")->caption = cls->ClassName.str();
         f.fields.ItemId = cls->CID;
     }
@@ -321,11 +321,12 @@ StackedPage BuildDetailReport(const ReportInputs& in, TreeMapKind mapKind, Exam*
         RollUp up;
         double success = 0;
     };
+    const RecordIndexPtr index = IndexFor(in.index, lists, instance);
     std::vector<Row> rows;
     rows.reserve(ids.size());
     for (int id : ids) {
         Row r;
-        r.student = FindStudent(lists, id);
+        r.student = index->student(id);
         r.up = RollUp(fns.student(map, instance, id, nodeId));
         if (r.up.node() != nullptr) r.success = Success(*r.up.node(), *exam);
         rows.push_back(std::move(r));
@@ -375,7 +376,7 @@ StackedPage BuildDetailReport(const ReportInputs& in, TreeMapKind mapKind, Exam*
         if (r.student == nullptr) continue;
         page.add(FillTopicDetailFrame(lists, page.bottom, 0, threshold, scope,
                                       k % 2 == 0 ? colours::kWhite : colours::kBtnFace, request, *r.student,
-                                      cellOf(r.up), *exam));
+                                      cellOf(r.up), *exam, index.get()));
     }
     return page;
 }

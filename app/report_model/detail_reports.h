@@ -21,7 +21,7 @@ FrameModel FillTopicDetailHeaderFrame(int top, int left, int scope, const Report
                                       const Exam& exam, int userType);
 FrameModel FillTopicDetailFrame(const ListRegistry& lists, int top, int left, double threshold, int scope,
                                 FrameColor colour, const ReportRequest& request, const Student& student,
-                                const EvalTopic& cell, const Exam& exam);
+                                const EvalTopic& cell, const Exam& exam, const RecordIndex* index = nullptr);
 
 // Kinds 23 and 24 for the request's node and selectors. A node the map
 // lacks (or no map) shows the title block alone; no student, nothing.

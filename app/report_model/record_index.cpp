@@ -203,4 +203,19 @@ RecordIndexPtr IndexFor(const RecordIndexPtr& given, const ListRegistry& lists, 
     return std::make_shared<const RecordIndex>(lists, instance);
 }
 
+const Student* StudentIn(const RecordIndex* index, const ListRegistry& lists, int id)
+{
+    return index != nullptr && index->lists() == &lists ? index->student(id) : FindStudent(lists, id);
+}
+
+const Class* ClassIn(const RecordIndex* index, const ListRegistry& lists, int id)
+{
+    return index != nullptr && index->lists() == &lists ? index->cls(id) : FindClass(lists, id);
+}
+
+const School* SchoolIn(const RecordIndex* index, const ListRegistry& lists, int id)
+{
+    return index != nullptr && index->lists() == &lists ? index->school(id) : FindSchool(lists, id);
+}
+
 } // namespace zembrik

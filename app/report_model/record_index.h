@@ -116,6 +116,14 @@ EvalClass* EvalClassOf(const RecordIndex* index, const ExamInstance* instance, i
 EvalSchool* EvalSchoolOf(const RecordIndex* index, const ExamInstance* instance, int schoolId, int sectionId);
 EvalGeneral* EvalGeneralOf(const RecordIndex* index, const ExamInstance* instance, int groupKey, int sectionId);
 
+// A pupil, class or school by id through `index` when there is one of these
+// lists, else by
+// walking the lists (the same first record either way): a row filled alone
+// needs no index, a page's rows all share one.
+const Student* StudentIn(const RecordIndex* index, const ListRegistry& lists, int id);
+const Class* ClassIn(const RecordIndex* index, const ListRegistry& lists, int id);
+const School* SchoolIn(const RecordIndex* index, const ListRegistry& lists, int id);
+
 // `given` when it was made for these lists and sitting, else a new index.
 RecordIndexPtr IndexFor(const RecordIndexPtr& given, const ListRegistry& lists, const ExamInstance* instance);
 

@@ -317,12 +317,11 @@ FrameModel FillScoresFrame(const ListRegistry& lists, int scope, int top, int le
     ApplyListScope(f, scope, "SchoolNameText", "ClassNameText");
     GridModel& g = f.grids.front();
     f.w = 200 + 40 + 40 + 250 + g.w;
-    if (index != nullptr && index->lists() != &lists) index = nullptr;
-    if (const School* school = index != nullptr ? index->school(student->ScID) : FindSchool(lists, student->ScID)) {
+    if (const School* school = SchoolIn(index, lists, student->ScID)) {
         f.item("SchoolNameText")->caption = SchoolDisplayName(school->Name.view());
         f.fields.ItemExtra = school->ScID;
     }
-    if (const Class* cls = index != nullptr ? index->cls(student->CID) : FindClass(lists, student->CID)) {
+    if (const Class* cls = ClassIn(index, lists, student->CID)) {
         f.item("ClassNameText")->caption = cls->ClassName.str();
         f.fields.ItemId = cls->CID;
     }

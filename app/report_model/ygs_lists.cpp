@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 namespace zembrik {
 
@@ -238,7 +239,7 @@ FrameModel FillYGSHeaderFrame(int kind, int top, int left, const ReportRequest& 
 
 FrameModel FillYGSFrame(PageSerials& serials, const ListRegistry& lists, int top, int left,
                         const ReportRequest& request, FrameColor colour, const Eval* eval, const Student* student,
-                        const Exam* exam, int userType)
+                        const Exam* exam, int userType, const RecordIndex* index)
 {
     FrameModel f;
     f.className = frame_class::kYGSFrame;
@@ -277,12 +278,12 @@ FrameModel FillYGSFrame(PageSerials& serials, const ListRegistry& lists, int top
     f.x = left;
     f.y = top;
     f.fields.StudentId = student->SID;
-    if (const Class* cls = FindClass(lists, student->CID)) {
+    if (const Class* cls = ClassIn(index, lists, student->CID)) {
         f.fields.ItemId = cls->CID;
         f.item("ClassNameText")->caption = cls->ClassName.str();
     }
     f.fields.ItemExtra = student->ScID;
-    if (const School* school = FindSchool(lists, student->ScID))
+    if (const School* school = SchoolIn(index, lists, student->ScID))
         f.item("SchoolNameText")->caption = SchoolDisplayName(school->Name.view());
     f.item("StNoText")->caption = Int(student->ZembrikID);
     f.item("StudentNameText")->caption = StudentDisplayName(*student);
@@ -334,7 +335,7 @@ FrameModel FillYGSFrame(PageSerials& serials, const ListRegistry& lists, int top
 
 FrameModel FillYGSAvrgFrame(PageSerials& serials, int top, int left, const ReportRequest& request, FrameColor colour,
                             const Class* cls, const School* school, const ExamInstance* instance, const Exam* exam,
-                            int userType)
+                            int userType, const RecordIndex* index)
 {
     FrameModel f;
     f.className = frame_class::kYGSAvrgFrame;
@@ -367,9 +368,9 @@ FrameModel FillYGSAvrgFrame(PageSerials& serials, int top, int left, const Repor
     f.fields.ItemId = cls != nullptr ? cls->CID : 0;
     f.fields.ItemExtra = cls == nullptr && school != nullptr ? school->ScID : 0;
     auto record = [&](int section) -> Group {
-        if (level == 0) return GroupOf(FindEvalClass(instance, cls->CID, section));
-        if (level == 1) return GroupOf(FindEvalSchool(instance, school->ScID, section));
-        return GroupOf(FindEvalGeneral(instance, 1, section));
+        if (level == 0) return GroupOf(EvalClassOf(index, instance, cls->CID, section));
+        if (level == 1) return GroupOf(EvalSchoolOf(index, instance, school->ScID, section));
+        return GroupOf(EvalGeneralOf(index, instance, 1, section));
     };
     FrameItem& caption = *f.item("ItemNameTxt");
     caption.caption = level == 0   ? cls->ClassName.str()
@@ -503,33 +504,36 @@ std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const Repor
     auto byValue = [](std::vector<Keyed>& v) {
         std::stable_sort(v.begin(), v.end(), [](const Keyed& a, const Keyed& b) { return a.value > b.value; });
     };
+    const RecordIndexPtr index = IndexFor(in.index, *in.lists, instance);
+    // Each school's scored classes, in record order.
+    std::unordered_map<int, std::vector<Keyed>> classesBySchool;
+    for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
+        if (r->SectionID != 0 || !YgsListsGroup(*r)) continue;
+        const Class* c = index->cls(r->CID);
+        if (c == nullptr || (cls != nullptr && c->CID != cls->CID)) continue;
+        classesBySchool[c->ScID].push_back({TypeScore(r->AvrTypeScores, type), r->CID});
+    }
     std::vector<Keyed> schools;
     for (const EvalSchool* r = instance->evalSchools.head; r != nullptr; r = r->next) {
-        if (r->SectionID != 0 || !YgsListsGroup(*r) || FindSchool(*in.lists, r->ScID) == nullptr) continue;
+        if (r->SectionID != 0 || !YgsListsGroup(*r) || index->school(r->ScID) == nullptr) continue;
         if (school != nullptr && r->ScID != school->ScID) continue;
         schools.push_back({TypeScore(r->AvrTypeScores, type), r->ScID});
     }
     byValue(schools);
     int j = 0;
     for (const Keyed& s : schools) {
-        const School* sc = FindSchool(*in.lists, s.id);
+        const School* sc = index->school(s.id);
         const FrameColor colour = j++ % 2 == 0 ? colours::kWhite : colours::kBtnFace;
-        add(FillYGSAvrgFrame(serials, top, 0, request, colour, nullptr, sc, instance, exam, in.userType));
-        std::vector<Keyed> classes;
-        for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
-            if (r->SectionID != 0 || !YgsListsGroup(*r)) continue;
-            const Class* c = FindClass(*in.lists, r->CID);
-            if (c == nullptr || c->ScID != sc->ScID || (cls != nullptr && c->CID != cls->CID)) continue;
-            classes.push_back({TypeScore(r->AvrTypeScores, type), r->CID});
-        }
+        add(FillYGSAvrgFrame(serials, top, 0, request, colour, nullptr, sc, instance, exam, in.userType, index.get()));
+        const auto listed = classesBySchool.find(sc->ScID);
+        std::vector<Keyed> classes = listed != classesBySchool.end() ? listed->second : std::vector<Keyed>{};
         byValue(classes);
         for (const Keyed& c : classes)
-            add(FillYGSAvrgFrame(serials, top, 0, request, colour, FindClass(*in.lists, c.id), nullptr, instance, exam,
-                                 in.userType));
+            add(FillYGSAvrgFrame(serials, top, 0, request, colour, index->cls(c.id), nullptr, instance, exam,
+                                 in.userType, index.get()));
     }
     add(FillYGSHeaderFrame(kind, top, 0, request, colours::kInfoBk, cls, school, exam));
     // Students: every statistics container of the group, by the chosen score.
-    const RecordIndexPtr index = IndexFor(in.index, *in.lists, instance);
     std::vector<int> ids;
     for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) {
         const Student* st = index->student(e->SID);
@@ -545,7 +549,7 @@ std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const Repor
         if (e == nullptr || st == nullptr || e->sections.head == nullptr) continue;
         templ.StudentSel = sid;
         add(FillYGSFrame(serials, *in.lists, top, 0, templ, row++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, e, st,
-                         exam, in.userType));
+                         exam, in.userType, index.get()));
     }
     const TreeFrameOptions to{in.userType, in.options.showClassSchoolSuccess};
     const bool coordinator = ShowsGeneralResults(in.userType) && school == nullptr && cls == nullptr;

@@ -54,14 +54,15 @@ FrameModel FillYGSHeaderFrame(int kind, int top, int left, const ReportRequest& 
                               const Class* cls, const School* school, const Exam* exam);
 // One student's row: six score types with orders, the tests and their
 // subsections, the whole exam, each in its column of `kYgsColumns`; named
-// by the page's `serials`, as is an averages row.
+// by the page's `serials`, as is an averages row. The page's `index` finds
+// the pupil's class and school.
 FrameModel FillYGSFrame(PageSerials& serials, const ListRegistry& lists, int top, int left,
                         const ReportRequest& request, FrameColor colour, const Eval* eval, const Student* student,
-                        const Exam* exam, int userType);
+                        const Exam* exam, int userType, const RecordIndex* index = nullptr);
 // The averages of a class (when given), else a school, else everyone.
 FrameModel FillYGSAvrgFrame(PageSerials& serials, int top, int left, const ReportRequest& request, FrameColor colour,
                             const Class* cls, const School* school, const ExamInstance* instance, const Exam* exam,
-                            int userType);
+                            int userType, const RecordIndex* index = nullptr);
 
 // The request a click or the score-type chooser asks for; false when the
 // item opens nothing.

@@ -81,7 +81,7 @@ void ForEachRequestSchool(const RequestPdfContext& context, int selector,
     const PopulationInputs population = IndexedPopulation(context.population);
     for (int id : ids) {
         ExportStep();
-        if (FindSchool(*context.population.lists, id) == nullptr) continue;
+        if (SchoolIn(population.index.get(), *context.population.lists, id) == nullptr) continue;
         const std::vector<int> students = CollectReportStudentIds(population, id, 0);
         if (students.empty() && selector <= 0) continue;
         write(id, students);
@@ -154,9 +154,11 @@ std::vector<ExportOutcome> MakeSchoolItemAnalysisWorkbooks(const RequestPdfConte
     if (exam->answerKeys.head == nullptr) return files;
     const std::u16string title = GetText("NoForm", "ReportItems", 26);
     const int sets = exam->SUC != 0 ? exam->answerKeys.count : 0;
-    ForEachRequestSchool(context, request.SchoolSel, [&](int id, const std::vector<int>& students) {
+    // The schools' walk and their rows share one index.
+    const RequestPdfContext indexed = IndexedContext(context);
+    ForEachRequestSchool(indexed, request.SchoolSel, [&](int id, const std::vector<int>& students) {
         for (int set = sets == 0 ? 0 : 1; set <= sets; ++set) {
-            const std::vector<FrameModel> frames = SchoolItemFrames(context, exam, instance, id, students, set);
+            const std::vector<FrameModel> frames = SchoolItemFrames(indexed, exam, instance, id, students, set);
             // A set without its key gives no file.
             if (frames.empty()) continue;
             const std::optional<int> setPart = set > 0 ? std::optional<int>(set) : std::nullopt;

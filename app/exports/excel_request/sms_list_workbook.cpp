@@ -60,9 +60,11 @@ std::vector<FrameModel> SMSListFrames(const RequestPdfContext& context, Exam* ex
     std::vector<FrameModel> frames;
     if (exam->answerKeys.head == nullptr) return frames;
     const ListRegistry& lists = *context.population.lists;
-    // One index of the sitting serves every school's order and rows.
-    const RecordIndex index(lists, instance);
-    ForEachRequestSchool(context, request.SchoolSel, [&](int id, const std::vector<int>& students) {
+    // One index of the sitting serves the schools' walk, their order and rows.
+    RequestPdfContext indexed = context;
+    indexed.population.index = IndexFor(context.population.index, lists, instance);
+    const RecordIndex& index = *indexed.population.index;
+    ForEachRequestSchool(indexed, request.SchoolSel, [&](int id, const std::vector<int>& students) {
         const std::vector<int> ordered = SMSListOrder(context, index, students, request.ScoreType);
         FrameModel& f =
             frames.emplace_back(FillSMSListFrame(lists, *exam, instance, index.school(id), ordered, 0, top, &index));
@@ -79,8 +81,10 @@ std::vector<ExportOutcome> MakeSMSListWorkbooks(const RequestPdfContext& context
     if (exam->answerKeys.head == nullptr) return files;
     const ListRegistry& lists = *context.population.lists;
     const std::u16string title = GetText("NoForm", "ReportItems", 44);
-    const RecordIndex index(lists, instance);
-    ForEachRequestSchool(context, request.SchoolSel, [&](int id, const std::vector<int>& students) {
+    RequestPdfContext indexed = context;
+    indexed.population.index = IndexFor(context.population.index, lists, instance);
+    const RecordIndex& index = *indexed.population.index;
+    ForEachRequestSchool(indexed, request.SchoolSel, [&](int id, const std::vector<int>& students) {
         const std::vector<int> ordered = SMSListOrder(context, index, students, request.ScoreType);
         const auto body = [&](ExcelRun& run, const std::vector<const FrameModel*>&) {
             Worksheet& sheet = run.addSheet();

@@ -138,13 +138,13 @@ int AddBundleTextItems(PdfExportState& state, const RequestPdfContext& context, 
     else
         ids = request.SchoolSel < 0 ? context.tickedIds : context.schoolSelectIds;
     // One index of the sitting serves every school.
-    const PopulationInputs population = IndexedPopulation(context.population);
+    const RequestPdfContext indexed = IndexedContext(context);
     for (int id : ids) {
-        if (FindSchool(Lists(), id) == nullptr) continue;
-        const std::vector<int> students = CollectReportStudentIds(population, id, 0);
+        if (SchoolIn(indexed.population.index.get(), Lists(), id) == nullptr) continue;
+        const std::vector<int> students = CollectReportStudentIds(indexed.population, id, 0);
         if (students.empty() && request.SchoolSel <= 0) continue;
         try {
-            AddBundleSchoolTextItems(state, context, exam, instance, students, id);
+            AddBundleSchoolTextItems(state, indexed, exam, instance, students, id);
         } catch (const std::exception&) {
             // That school's section ends where it failed; the next follows.
             ShowExportStatus(context.env, GetText("NoForm", "Message", 87));

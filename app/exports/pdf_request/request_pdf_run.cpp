@@ -134,4 +134,11 @@ RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector
     return outcome;
 }
 
+RequestPdfContext IndexedContext(const RequestPdfContext& context)
+{
+    RequestPdfContext out = context;
+    out.population = IndexedPopulation(context.population);
+    return out;
+}
+
 } // namespace zembrik

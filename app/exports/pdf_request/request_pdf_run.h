@@ -47,6 +47,10 @@ struct RequestPdfContext {
     std::vector<std::function<void()>>* finishes = nullptr;
 };
 
+// The context with one index of its sitting (IndexedPopulation), for a file
+// that collects and fills its rows school by school.
+RequestPdfContext IndexedContext(const RequestPdfContext& context);
+
 // "<title>_YYYYMMDD_HHMMSS.pdf", with "_<id>" (and "_<set>") before the
 // extension when given. Characters a file name cannot hold become "_".
 std::string RequestPdfFileName(std::u16string_view title, const std::tm& when, std::optional<int> id = {},

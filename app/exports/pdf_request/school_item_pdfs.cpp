@@ -150,7 +150,8 @@ std::vector<FrameModel> SchoolItemFrames(const RequestPdfContext& context, Exam*
 {
     std::vector<FrameModel> out;
     const ListRegistry& lists = *context.population.lists;
-    const School* school = FindSchool(lists, schoolId);
+    const RecordIndex* index = context.population.index.get();
+    const School* school = SchoolIn(index, lists, schoolId);
     if (school == nullptr || KeyOfSet(*exam, set) == nullptr) return out;
     ReportHeaderInfo info;
     info.nameNumber = set > 0 ? school->ScID * set : school->ScID;
@@ -171,10 +172,10 @@ std::vector<FrameModel> SchoolItemFrames(const RequestPdfContext& context, Exam*
                 FillSchoolTextFrame(exam, school->ScID, heading, 0, 0, chunk, s->Name.str(), context.env.userType));
             for (int sid : studentIds) {
                 Scan* sheet = counted->sheetOf(sid);
-                const Student* student = FindStudent(lists, sid);
+                const Student* student = StudentIn(index, lists, sid);
                 if (sheet == nullptr || student == nullptr || (set > 0 && sheet->Set != set)) continue;
                 row.StudentSel = sid;
-                out.push_back(FillSchoolItemsFrame2(FindClass(lists, student->CID), exam, *student, sheet,
+                out.push_back(FillSchoolItemsFrame2(ClassIn(index, lists, student->CID), exam, *student, sheet,
                                                     instance->InstanceID, row, 0, 0, chunk));
             }
         }
@@ -192,16 +193,16 @@ std::vector<RequestPdfOutcome> MakeSchoolItemAnalysisPDFs(const RequestPdfContex
     const std::u16string title = GetText("NoForm", "ReportItems", 26);
     const std::u16string failure = GetText("NoForm", "Message", 87);
     // One index of the sitting serves every school.
-    const PopulationInputs population = IndexedPopulation(context.population);
+    const RequestPdfContext indexed = IndexedContext(context);
     for (int id : SchoolIds(request.SchoolSel, context)) {
-        if (FindSchool(lists, id) == nullptr) continue;
-        const std::vector<int> students = CollectReportStudentIds(population, id, 0);
+        if (SchoolIn(indexed.population.index.get(), lists, id) == nullptr) continue;
+        const std::vector<int> students = CollectReportStudentIds(indexed.population, id, 0);
         if (students.empty() && request.SchoolSel <= 0) continue;
         const int sets = exam->SUC != 0 ? exam->answerKeys.count : 0;
         for (int set = sets == 0 ? 0 : 1; set <= sets; ++set) {
             std::vector<FrameModel> frames;
             try {
-                frames = SchoolItemFrames(context, exam, instance, id, students, set);
+                frames = SchoolItemFrames(indexed, exam, instance, id, students, set);
             } catch (const std::exception&) {
                 ShowExportStatus(context.env, failure);
                 continue;

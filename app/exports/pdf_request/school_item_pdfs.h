@@ -13,7 +13,8 @@ const PdfExporter& SchoolItemsExporter();
 
 // The frames of one school's file for answer-key set `set` (0: the whole
 // exam, on its first key). Empty when the school does not exist or the set
-// has no key.
+// has no key. Its rows find their pupils and classes through the context's
+// index when it has one (IndexedContext).
 std::vector<FrameModel> SchoolItemFrames(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
                                          int schoolId, const std::vector<int>& studentIds, int set);
 

@@ -12,6 +12,7 @@
 
 #include "model/exam_lookups.h"
 #include "model/number_text.h"
+#include "model/record_list.h"
 #include "model/utf.h"
 #include "scoring/coefficient_files.h"
 #include "scoring/instance_evaluation.h"
@@ -405,6 +406,33 @@ TEST_F(YgsFixture, AClassWithoutAScoreKeepsItsRowAndSaysSo)
         EXPECT_EQ(row->item("Sect_1_Text")->caption, FixedNumber(FindEvalClass(instance, blank->CID, 1)->AvrNet, 5, 2));
         EXPECT_EQ(row->item("Sect_0_Text")->caption, FixedNumber(figures->AvrNet, 5, 2));
     }
+}
+
+// The page of everyone finds each row's class and school, each school's
+// classes and each group's figures through one index: the records stepped
+// over stay a few, where a walk per row or per school grew with the roll.
+TEST_F(YgsFixture, PageOfEveryoneLooksItsRowsUpThroughOneIndex)
+{
+    ScoreListInputs in;
+    in.userType = 8;
+    in.lists = &Lists();
+    in.exam = exam;
+    in.instance = instance;
+    ReportRequest request{};
+    request.Kind = 14;
+    int groups = 0, students = 0;
+    const std::uint64_t before = rollWalkSteps;
+    for (const PageFrame& p : BuildYgsScoresPage(in, request, nullptr, nullptr, 0)) {
+        groups += p.frame.className == "TYGSAvrgFrame" ? 1 : 0;
+        students += p.frame.className == "TYGSFrame" ? 1 : 0;
+    }
+    const std::uint64_t steps = rollWalkSteps - before;
+    ASSERT_GT(groups, 2);
+    ASSERT_GT(students, groups);
+    // The trees and the header add a fixed few; a look-up per row here steps
+    // over tens of records per pupil.
+    EXPECT_LE(steps, static_cast<std::uint64_t>(students) * 4)
+        << steps << " records stepped over for " << students << " pupils in " << groups << " groups";
 }
 
 } // namespace

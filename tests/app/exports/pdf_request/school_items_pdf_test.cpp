@@ -9,6 +9,7 @@
 #include "report_model/answer_list_frames.h"
 
 #include "model/list_registry.h"
+#include "model/record_list.h"
 #include "model/utf.h"
 #include "platform/qt_text.h"
 
@@ -195,6 +196,27 @@ TEST_F(SchoolItemsPdf, SelectorsAndMissingKeys)
     data.reportExam->answerKeys.tail->Set = keep;
     data.reportExam->SUC = 0;
     EXPECT_EQ(Written().size(), static_cast<std::size_t>(data.reportExam->answerKeys.count - 1));
+}
+
+// Every school's file of one request finds its rows' pupils and classes
+// through the request's one index: the records stepped over stay a few per
+// school, where a look-up per row walked the roll once per pupil and block.
+TEST_F(SchoolItemsPdf, EverySchoolsRowsAreFoundThroughOneIndex)
+{
+    const RequestPdfContext c = IndexedContext(Context());
+    ASSERT_NE(c.population.index, nullptr);
+    std::size_t frames = 0;
+    std::uint64_t schools = 0;
+    const std::uint64_t before = rollWalkSteps;
+    for (const School* s = Lists().Schools.head; s != nullptr; s = s->next, ++schools)
+        frames += SchoolItemFrames(c, data.reportExam, data.instance, s->ScID,
+                                   CollectReportStudentIds(c.population, s->ScID, 0), 0)
+                      .size();
+    const std::uint64_t steps = rollWalkSteps - before;
+    const std::uint64_t sheets = static_cast<std::uint64_t>(data.instance->scans.count);
+    ASSERT_GT(frames, schools);
+    EXPECT_LE(steps, schools * 4) << steps << " records stepped over for " << sheets << " sheets in " << schools
+                                  << " schools";
 }
 
 } // namespace
