@@ -256,12 +256,19 @@ bool TracksDB::groupBand(const DarkBand& band, PlotsDB& plots, int most)
     b.rowLabels.assign(2 * (static_cast<size_t>(w) + 1), -1);
     int* above = b.rowLabels.data();
     int* here = above + w + 1;
+    // Most of a band is paper: clearing only what a row labelled beats
+    // filling the whole row again.
+    std::vector<int>* labelledAbove = &b.labelledAbove;
+    std::vector<int>* labelledHere = &b.labelledHere;
+    labelledAbove->clear();
+    labelledHere->clear();
     int made = 0;
     for (int y = band.y1; y < band.y2; ++y) {
         const unsigned char* greys = band.greys + static_cast<size_t>(y - band.y1) * static_cast<size_t>(w);
         const unsigned char* cut =
             band.cut ? band.cut + static_cast<std::ptrdiff_t>(y) * band.cutColumns + x1 : nullptr;
-        std::fill(here + 1, here + w + 1, -1);
+        for (const int column : *labelledHere) here[column] = -1;
+        labelledHere->clear();
         for (int i = nextDark(greys, 0, w, lightest); i < w; i = nextDark(greys, i + 1, w, lightest)) {
             if (cut && cut[i]) continue;
             if (most >= 0 && made >= most) {
@@ -290,8 +297,10 @@ bool TracksDB::groupBand(const DarkBand& band, PlotsDB& plots, int most)
             }
             joinGroup(groups[static_cast<size_t>(label)], p);
             here[i + 1] = label;
+            labelledHere->push_back(i + 1);
         }
         std::swap(above, here);
+        std::swap(labelledAbove, labelledHere);
     }
     return true;
 }

@@ -251,6 +251,8 @@ private:
         bool labelDirty = false;
         // Labels of two raster rows, for a band's pixels.
         std::vector<int> rowLabels;
+        // The columns each of those rows labelled, to be cleared for reuse.
+        std::vector<int> labelledAbove, labelledHere;
         std::vector<std::ptrdiff_t> cells;
         std::vector<PixelGroup> groups;
         std::vector<std::pair<int, int>> touching;

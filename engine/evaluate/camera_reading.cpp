@@ -387,11 +387,12 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             };
             for (int i = 0; i < 4; ++i) insiderFrame[i] = {points[i][0], points[i][1]};
             insiderFrameScale = workScale;
+            PolygonRows inside(4, points);
             for (pix_track* t = tracks.first; t;) {
                 pix_track* next = t->next;
                 for (pix_plot* p = t->firstPixel; p;) {
                     pix_plot* pn = p->next;
-                    if (!pointInPolygon(4, points, p->x, p->y)) tracks.releasePixel(t, p);
+                    if (!inside.contains(p->x, p->y)) tracks.releasePixel(t, p);
                     p = pn;
                 }
                 if (t->pixelCount > minMatchPixels) {

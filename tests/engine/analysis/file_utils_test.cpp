@@ -102,6 +102,30 @@ TEST(EngineNumbers, MeansAndPolygon)
     EXPECT_FALSE(pointInPolygon(4, square, 11, 5));
 }
 
+// The row-cached test must answer every pixel as the plain one does, also on
+// edges, corners, level and upright edges, a concave side and rows above
+// and below the polygon.
+TEST(EngineGeometry, PolygonRowsAgreeWithPointInPolygon)
+{
+    const double tilted[4][2] = {{10.4, 3.2}, {90.7, 12.9}, {84.1, 95.5}, {2.6, 80.3}};
+    const double square[4][2] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+    const double dart[4][2] = {{0, 0}, {60, 30}, {0, 60}, {20, 30}};
+    const double sliver[4][2] = {{5, 10}, {95, 10.5}, {95, 11}, {5, 11}};
+    for (const auto* polygon : {tilted, square, dart, sliver}) {
+        PolygonRows rows(4, polygon);
+        int inside = 0;
+        // Twice over: the second pass reads the cached rows.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int y = -5; y <= 105; ++y)
+                for (int x = -5; x <= 105; ++x) {
+                    const bool expected = pointInPolygon(4, polygon, x, y);
+                    ASSERT_EQ(rows.contains(x, y), expected) << "at " << x << "," << y << " pass " << pass;
+                    inside += expected ? 1 : 0;
+                }
+        EXPECT_GT(inside, 0);
+    }
+}
+
 TEST(EngineTime, TimeStampHasMillisecondsInThreeDigits)
 {
     std::string out;
