@@ -517,6 +517,8 @@ void SplashScreenForm::LoginAttempt(Handler handler)
     const bool tooLong = name.size() > kMaxLoginText || password.size() > kMaxLoginText;
     if (!name.empty() && !password.empty() && !tooLong) {
         requested = true;
+        // The box paints while it loads: a refusal of the last try must not stand beside it.
+        WrongInputLabel->hide();
         if (waiter_ != nullptr) {
             waiter_->reset();
             session_.environment().downloadCancel = waiter_->cancelFlag();

@@ -32,6 +32,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -215,6 +216,31 @@ TEST_F(LoginDialog, TheBoxSaysWhatItLoadsInOrderWhilePainting)
                                               "TR-load6", "TR-load7", "TR-load8", "TR-load9", "TR-load10"}));
     EXPECT_EQ(paintedWith, QStringLiteral("TR-load0"));
     EXPECT_TRUE(label->isHidden());
+}
+
+// A wrong password's refusal does not stay beside the load of the next,
+// right try.
+TEST_F(LoginDialog, ALoadAfterAWrongPasswordShowsNoRefusal)
+{
+    Make();
+    form->show();
+    auto* wrong = child<QLabel>("WrongInputLabel");
+    ASSERT_NE(wrong, nullptr);
+    Type(QStringLiteral("demo"), QStringLiteral("Wrong.2026"));
+    form->LoginBtnClick();
+    ASSERT_EQ(form->session().LoggedIn, 0);
+    ASSERT_TRUE(wrong->isVisible());
+    std::vector<bool> refusalShown;
+    auto& loading = form->session().environment().loading;
+    loading = [&, show = loading](LoginLoad what) {
+        show(what);
+        refusalShown.push_back(wrong->isVisible());
+    };
+    Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
+    form->LoginBtnClick();
+    ASSERT_EQ(form->session().LoggedIn, 1);
+    ASSERT_FALSE(refusalShown.empty());
+    EXPECT_EQ(std::count(refusalShown.begin(), refusalShown.end(), true), 0);
 }
 
 // A close that comes while the box paints in the middle of the load waits
