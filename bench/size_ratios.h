@@ -7,6 +7,7 @@
 
 #include "common/c_locale.h"
 #include "datagen/datagen.h"
+#include "model/number_text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +42,7 @@ class SizeRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        // Figures with a point on a Turkish desktop too, the library's and ours.
+        // The library's own columns with a point on a Turkish desktop too.
         const CLocaleScope numbers;
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -54,13 +55,17 @@ public:
             const std::string key = run.run_name.function_name + "/" + rest;
             const double seconds = run.GetAdjustedCPUTime() * Seconds(run.time_unit);
             std::map<long, double>& sizes = seen_[key];
-            std::printf("  %s %ld pupils: %.3f s CPU", key.c_str(), size, seconds);
+            // Our figures are written locale-free, as the program's files are.
+            std::string line = "  " + key + " " + FormatInt(size) + " pupils: " + FormatFixed(seconds, 3) + " s CPU";
             const auto below = sizes.lower_bound(size);
             if (below != sizes.begin()) {
                 const auto& [smaller, before] = *std::prev(below);
-                if (before > 0) std::printf(", %.1fx the %ld pupils' %.3f s", seconds / before, smaller, before);
+                if (before > 0)
+                    line += ", " + FormatFixed(seconds / before, 1) + "x the " + FormatInt(smaller) + " pupils' " +
+                            FormatFixed(before, 3) + " s";
             }
-            std::printf("\n");
+            line += '\n';
+            std::fputs(line.c_str(), stdout);
             std::fflush(stdout);
             sizes[size] = seconds;
         }
