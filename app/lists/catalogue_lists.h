@@ -192,6 +192,12 @@ private:
     // it will show behind the progress dialog, whose Cancel leaves the lists
     // as they were (false). The click's own fill takes the rows.
     bool PrepareSitting(Exam* exam, ExamInstance* instance);
+    // The same before a Scans-tab choice lists the pupils of `schoolId` and
+    // `classId` for the shown sitting.
+    bool PrepareChoice(int schoolId, int classId);
+    // Lists and scores the pupils of `filter` (of `instance` of `exam`)
+    // behind the progress dialog; false when cancelled.
+    bool PrepareList(Exam* exam, ExamInstance* instance, const StudentListFilter& filter);
     // The grade the pupils are listed by once the exam's grade is chosen.
     int ListedGradeOf(int gradeId) const;
     // Sorts the rows by the chosen column and order; false when none is chosen.

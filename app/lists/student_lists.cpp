@@ -132,13 +132,27 @@ int CatalogueLists::ListedGradeOf(int gradeId) const
 
 bool CatalogueLists::PrepareSitting(Exam* exam, ExamInstance* instance)
 {
-    if (prepared_ || exam == nullptr || instance == nullptr || exam->answerKeys.head == nullptr) return true;
+    if (prepared_ || exam == nullptr || instance == nullptr) return true;
     // The list the click's grade select fills (StGradeSelectChange).
     const int school = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
     StudentListFilter filter = StudentFilter(school, UserClassId() > 0 ? UserClassId() : 0);
     filter.grade = ListedGradeOf(exam->GradeID);
     filter.catalogueExam = exam;
     filter.instance = instance;
+    return PrepareList(exam, instance, filter);
+}
+
+bool CatalogueLists::PrepareChoice(int schoolId, int classId)
+{
+    if (CurrentExam == nullptr || CurrentInstance == nullptr) return true;
+    return PrepareList(CurrentExam, CurrentInstance, StudentFilter(schoolId, classId));
+}
+
+bool CatalogueLists::PrepareList(Exam* exam, ExamInstance* instance, const StudentListFilter& filter)
+{
+    // Without a key nothing is scored: the fill is quick and says why.
+    if (exam == nullptr || instance == nullptr || exam->answerKeys.head == nullptr) return true;
+    if (prepared_ && prepared_->filter == filter) return true;
     PreparedList made{filter, {}};
     const QString sitting =
         QStringLiteral("%1 %2 - %3").arg(toQString(exam->ExamName), toQString(exam->Info), toQString(instance->ITS));
@@ -316,6 +330,17 @@ void CatalogueLists::RefillClassSelect(int schoolId)
     ClassSelect->setCurrentIndex(userClass > 0 && ClassSelect->count() > 1 ? 1 : 0);
 }
 
+namespace {
+
+// The combo item of the record `id` (0: "all", the first item).
+int ItemOfId(const std::vector<int>& itemIds, int id)
+{
+    const auto it = std::find(itemIds.begin(), itemIds.end(), id);
+    return id > 0 && it != itemIds.end() ? static_cast<int>(it - itemIds.begin()) + 1 : 0;
+}
+
+} // namespace
+
 void CatalogueLists::SchoolSelectChange()
 {
     const WaitCursor wait;
@@ -323,7 +348,17 @@ void CatalogueLists::SchoolSelectChange()
     const int item = SchoolSelect->currentIndex();
     // Item 0 ("all") chooses no school: every school's students and classes.
     const int s = item <= 0 ? 0 : SchoolItemIds[static_cast<std::size_t>(item - 1)];
+    School* const before = CurrentSchool;
     CurrentSchool = s > 0 ? FindSchool(Lists(), s) : nullptr;
+    // With an exam shown, its select below lists and scores the pupils, once,
+    // behind the dialog whose Cancel keeps the school as it was.
+    const int examRow = SelectedRow(host_.examGrid);
+    const bool examFills = CurrentExam != nullptr && IdAt(examRows_, examRow) == CurrentExam->EID;
+    if (examFills && !PrepareSitting(CurrentExam, CurrentInstance)) {
+        CurrentSchool = before;
+        SchoolSelect->setCurrentIndex(ItemOfId(SchoolItemIds, before != nullptr ? before->ScID : 0));
+        return;
+    }
     CurrentClass = nullptr;
     // The class list here is not narrowed by the grade filter.
     const int grade = StudentGradeFilter;
@@ -331,12 +366,11 @@ void CatalogueLists::SchoolSelectChange()
     RefillClassSelect(s);
     StudentGradeFilter = grade;
     StGradeSelect->setCurrentIndex(0);
-    FillSortedStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
+    if (!examFills) FillSortedStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
     if (CurrentExam != nullptr) {
-        const int row = SelectedRow(host_.examGrid);
-        ExamListGridSelectCell(row);
+        ExamListGridSelectCell(examRow);
         ShowSelectedExamLabel();
-        SelectRow(host_.examGrid, row);
+        SelectRow(host_.examGrid, examRow);
     }
 }
 
@@ -346,24 +380,31 @@ void CatalogueLists::ClassSelectChange()
     if (ClassSelect->count() < 2) return;
     const int s = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
     const int item = ClassSelect->currentIndex();
-    int c = 0;
-    if (item <= 0) {
-        CurrentClass = nullptr;
-    } else {
-        c = ClassItemIds[static_cast<std::size_t>(item - 1)];
-        CurrentClass = FindClass(Lists(), c);
+    const int c = item <= 0 ? 0 : ClassItemIds[static_cast<std::size_t>(item - 1)];
+    if (!PrepareChoice(s, c)) {
+        ClassSelect->setCurrentIndex(ItemOfId(ClassItemIds, CurrentClass != nullptr ? CurrentClass->CID : 0));
+        return;
     }
+    CurrentClass = c > 0 ? FindClass(Lists(), c) : nullptr;
     FillSortedStudentList(s, c);
 }
 
 void CatalogueLists::StGradeSelectChange()
 {
     const WaitCursor wait;
+    const int before = StudentGradeFilter;
     StudentGradeFilter = GradeOfComboItem(StGradeSelect->currentIndex());
     const int s = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
+    const int cls = UserClassId() > 0 ? UserClassId() : 0;
+    if (!PrepareChoice(s, cls)) {
+        StudentGradeFilter = before;
+        const int shown = GradeComboIndex(before);
+        StGradeSelect->setCurrentIndex(shown < StGradeSelect->count() ? shown : -1);
+        return;
+    }
     CurrentClass = nullptr;
     RefillClassSelect(s);
-    FillSortedStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
+    FillSortedStudentList(s, cls);
 }
 
 void CatalogueLists::StudentList1SelectCell(int row)

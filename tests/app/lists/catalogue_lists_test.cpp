@@ -103,6 +103,49 @@ protected:
         l.SchoolSelect->setCurrentIndex(item);
         l.SchoolSelectChange();
     }
+    // What the Exams and Scans tabs show, to tell a change from none.
+    struct Shown {
+        const Exam* exam = nullptr;
+        const ExamInstance* sitting = nullptr;
+        const School* school = nullptr;
+        int examRow = 0;
+        int sittingRow = 0;
+        std::vector<int> choices = {}; // school, class and grade items
+        std::vector<int> sittings = {};
+        std::vector<std::vector<QString>> pupils = {};
+        std::vector<QString> grid = {};
+        bool operator==(const Shown&) const = default;
+    };
+    Shown ShownNow(const CatalogueLists& l)
+    {
+        Shown s{l.CurrentExam, l.CurrentInstance, l.CurrentSchool, main.grid("ExamListGrid")->selectedRow(),
+                main.grid("InstanceListGrid")->selectedRow()};
+        s.choices = {l.SchoolSelect->currentIndex(), l.ClassSelect->currentIndex(), l.StGradeSelect->currentIndex()};
+        for (const ListRow& r : l.instanceRows()) s.sittings.push_back(r.id);
+        for (const ListRow& r : l.studentRows()) s.pupils.push_back(r.cells);
+        const CellGridModel& m = main.grid("StudentList1")->model();
+        for (int r = 0; r < m.rowCount(); ++r)
+            for (int c = 0; c < m.columnCount(); ++c) s.grid.push_back(m.text(c, r));
+        return s;
+    }
+    // Presses Cancel on the first progress dialog `run` opens; false when
+    // it opens none.
+    bool CancelledDuring(const std::function<void()>& run)
+    {
+        auto pressed = std::make_shared<bool>(false);
+        auto armed = std::make_shared<bool>(true);
+        QTimer::singleShot(0, &main, [this, pressed, armed] {
+            if (!*armed) return;
+            auto* d = main.findChild<QProgressDialog*>();
+            auto* button = d != nullptr ? d->findChild<QPushButton*>() : nullptr;
+            if (button == nullptr) return;
+            *pressed = true;
+            button->click();
+        });
+        run();
+        *armed = false; // a run without a dialog leaves the press unspent
+        return *pressed;
+    }
     test::QtApp app;
     ScriptedDialogs dialogs;
     MainWin main{std::filesystem::path{}};
@@ -242,26 +285,7 @@ TEST_F(ListsTest, ACancelledClickLeavesTheListsAsTheyWere)
     l.ExamListGridSelectCell(RowOfExam(l, 1));
     ASSERT_NE(l.CurrentInstance, nullptr);
     ASSERT_EQ(l.CurrentInstance->InstanceID, 2);
-    struct Shown {
-        const Exam* exam = nullptr;
-        const ExamInstance* sitting = nullptr;
-        int examRow = 0;
-        int sittingRow = 0;
-        std::vector<int> sittings = {};
-        std::vector<std::vector<QString>> pupils = {};
-        std::vector<QString> grid = {};
-        bool operator==(const Shown&) const = default;
-    };
-    const auto shown = [&] {
-        Shown s{l.CurrentExam, l.CurrentInstance, main.grid("ExamListGrid")->selectedRow(),
-                main.grid("InstanceListGrid")->selectedRow()};
-        for (const ListRow& r : l.instanceRows()) s.sittings.push_back(r.id);
-        for (const ListRow& r : l.studentRows()) s.pupils.push_back(r.cells);
-        const CellGridModel& m = main.grid("StudentList1")->model();
-        for (int r = 0; r < m.rowCount(); ++r)
-            for (int c = 0; c < m.columnCount(); ++c) s.grid.push_back(m.text(c, r));
-        return s;
-    };
+    const auto shown = [&] { return ShownNow(l); };
     const Shown before = shown();
     const auto otherExam = [&l] {
         for (const ListRow& r : l.examRows())
@@ -277,16 +301,7 @@ TEST_F(ListsTest, ACancelledClickLeavesTheListsAsTheyWere)
         {"the other sitting", [&] { l.InstanceListGridSelectCell(2); }},
     };
     for (const auto& click : clicks) {
-        auto pressed = std::make_shared<bool>(false);
-        QTimer::singleShot(0, &main, [this, pressed] {
-            auto* d = main.findChild<QProgressDialog*>();
-            auto* button = d != nullptr ? d->findChild<QPushButton*>() : nullptr;
-            if (button == nullptr) return;
-            *pressed = true;
-            button->click();
-        });
-        click.run();
-        EXPECT_TRUE(*pressed) << click.click << ": no progress dialog to cancel";
+        EXPECT_TRUE(CancelledDuring(click.run)) << click.click << ": no progress dialog to cancel";
         EXPECT_TRUE(shown() == before) << click.click;
         EXPECT_EQ(main.findChild<QProgressDialog*>(), nullptr) << click.click;
         // Not cancelled, the click shows what it was clicked for.
@@ -295,6 +310,55 @@ TEST_F(ListsTest, ACancelledClickLeavesTheListsAsTheyWere)
         l.ExamListGridSelectCell(RowOfExam(l, 1));
         l.InstanceListGridSelectCell(RowOfId(l.instanceRows(), 2));
         ASSERT_TRUE(shown() == before) << click.click;
+    }
+}
+
+// A choice of school, class or grade on the Scans tab with a sitting shown
+// scores each listed sheet once, behind the dialog whose Cancel leaves the
+// choice and the lists as they were.
+TEST_F(ListsTest, AScansTabChoiceScoresOnceAndCancelKeepsTheChoice)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    ASSERT_NE(l.CurrentInstance, nullptr);
+    const Shown before = ShownNow(l);
+    const auto choose = [](QComboBox* box, int item, void (CatalogueLists::*change)(), CatalogueLists& lists) {
+        box->setCurrentIndex(item);
+        (lists.*change)();
+    };
+    const struct {
+        const char* choice;
+        std::function<void()> run;
+    } choices[] = {
+        {"every school", [&] { choose(l.SchoolSelect, 0, &CatalogueLists::SchoolSelectChange, l); }},
+        {"a class", [&] { choose(l.ClassSelect, 1, &CatalogueLists::ClassSelectChange, l); }},
+        {"every grade", [&] { choose(l.StGradeSelect, 0, &CatalogueLists::StGradeSelectChange, l); }},
+    };
+    std::map<const Scan*, int> scored;
+    RowScoringInputs inputs;
+    inputs.onSheetScored = [&scored](const Scan& sheet) { ++scored[&sheet]; };
+    l.setScoringInputs(inputs);
+    for (const auto& choice : choices) {
+        EXPECT_TRUE(CancelledDuring(choice.run)) << choice.choice << ": no progress dialog to cancel";
+        EXPECT_TRUE(ShownNow(l) == before) << choice.choice;
+
+        scored.clear();
+        choice.run();
+        EXPECT_FALSE(ShownNow(l) == before) << choice.choice;
+        const std::shared_ptr<const CountedSheets> sheets = SittingSheetIndex(l.CurrentExam, l.CurrentInstance);
+        std::size_t listed = 0;
+        for (const ListRow& row : l.studentRows())
+            if (const Scan* sheet = sheets->sheetOf(row.id)) {
+                ++listed;
+                EXPECT_EQ(scored[sheet], 1) << choice.choice << ", pupil " << row.id;
+            }
+        EXPECT_GT(listed, 0U) << choice.choice;
+        EXPECT_EQ(scored.size(), listed) << choice.choice << ": only the listed pupils' sheets";
+
+        ChooseSchool(l, 1);
+        l.ExamListGridSelectCell(RowOfExam(l, 1));
+        ASSERT_TRUE(ShownNow(l) == before) << choice.choice;
     }
 }
 
