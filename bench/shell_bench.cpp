@@ -18,6 +18,7 @@
 #include "bench/size_ratios.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
@@ -167,6 +168,18 @@ void BM_LoginAtSize(benchmark::State& state)
 }
 BENCHMARK(BM_LoginAtSize)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The Exams tab's row of the generated trial exam with sittings (0: none).
+int TrialExamRow(const CatalogueLists& lists)
+{
+    int row = 0;
+    for (std::size_t r = 0; r < lists.examRows().size(); ++r) {
+        const Exam* e = FindExam(Lists(), lists.examRows()[r].id);
+        if (e != nullptr && e->instances.count > 0 && e->Info.utf8() == "Kapsamlı Deneme")
+            row = static_cast<int>(r) + 1;
+    }
+    return row;
+}
+
 // Arg: pupils. With every school's pupils listed, a click on the exam (its
 // last sitting becomes current) and one on its first sitting: the list is
 // scored both times.
@@ -183,11 +196,7 @@ void BM_SittingClickAtSize(benchmark::State& state)
         User u{};
         u.UserType = 8;
         main.FillListsAfterLogin(u, nullptr);
-        for (std::size_t r = 0; r < lists.examRows().size(); ++r) {
-            const Exam* e = FindExam(Lists(), lists.examRows()[r].id);
-            if (e != nullptr && e->instances.count > 0 && e->Info.utf8() == "Kapsamlı Deneme")
-                examRow = static_cast<int>(r) + 1;
-        }
+        examRow = TrialExamRow(lists);
         for (auto _ : state) {
             state.PauseTiming();
             lists.ExamListGridSelectCell(-1);
@@ -203,6 +212,40 @@ void BM_SittingClickAtSize(benchmark::State& state)
     SetAppDialogs(nullptr);
 }
 BENCHMARK(BM_SittingClickAtSize)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Arg: pupils. With the exam's sitting shown for one school, the Scans
+// tab's choice of every school: the whole list is scored.
+void BM_SchoolChoiceAtSize(benchmark::State& state)
+{
+    ScriptedDialogs dialogs;
+    SetAppDialogs(&dialogs);
+    FreeDatabase(Lists());
+    datagen::Generate(Lists(), {PresetOfSize(state.range(0)), 24});
+    int examRow = 0, rows = 0;
+    {
+        MainWin main{std::filesystem::path{}};
+        CatalogueLists& lists = main.catalogueLists();
+        User u{};
+        u.UserType = 8;
+        main.FillListsAfterLogin(u, nullptr);
+        examRow = TrialExamRow(lists);
+        lists.ExamListGridSelectCell(examRow);
+        for (auto _ : state) {
+            state.PauseTiming();
+            lists.SchoolSelect->setCurrentIndex(1);
+            lists.SchoolSelectChange();
+            state.ResumeTiming();
+            lists.SchoolSelect->setCurrentIndex(0);
+            lists.SchoolSelectChange();
+        }
+        if (examRow == 0 || lists.CurrentInstance == nullptr) state.SkipWithError("no sitting");
+        rows = static_cast<int>(lists.studentRows().size());
+    }
+    state.counters["rows"] = rows;
+    FreeDatabase(Lists());
+    SetAppDialogs(nullptr);
+}
+BENCHMARK(BM_SchoolChoiceAtSize)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
