@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -180,29 +181,30 @@ int TrialExamRow(const CatalogueLists& lists)
     return row;
 }
 
-// Arg: pupils. With every school's pupils listed, a click on the exam (its
-// last sitting becomes current) and one on its first sitting: the list is
-// scored both times.
-void BM_SittingClickAtSize(benchmark::State& state)
+// Arg: pupils. Times `step` on the window's lists filled for an
+// administrator; `ready` sets them up once. Counts the rows listed last.
+void TimeListsStep(benchmark::State& state, const std::function<void(CatalogueLists&, int examRow)>& ready,
+                   const std::function<void(CatalogueLists&, int examRow)>& untimed,
+                   const std::function<void(CatalogueLists&, int examRow)>& step)
 {
     ScriptedDialogs dialogs;
     SetAppDialogs(&dialogs);
     FreeDatabase(Lists());
     datagen::Generate(Lists(), {PresetOfSize(state.range(0)), 24});
-    int examRow = 0, rows = 0;
+    int rows = 0;
     {
         MainWin main{std::filesystem::path{}};
         CatalogueLists& lists = main.catalogueLists();
         User u{};
         u.UserType = 8;
         main.FillListsAfterLogin(u, nullptr);
-        examRow = TrialExamRow(lists);
+        const int examRow = TrialExamRow(lists);
+        ready(lists, examRow);
         for (auto _ : state) {
             state.PauseTiming();
-            lists.ExamListGridSelectCell(-1);
+            untimed(lists, examRow);
             state.ResumeTiming();
-            lists.ExamListGridSelectCell(examRow);
-            lists.InstanceListGridSelectCell(1);
+            step(lists, examRow);
         }
         if (examRow == 0 || lists.CurrentInstance == nullptr) state.SkipWithError("no sitting");
         rows = static_cast<int>(lists.studentRows().size());
@@ -211,39 +213,32 @@ void BM_SittingClickAtSize(benchmark::State& state)
     FreeDatabase(Lists());
     SetAppDialogs(nullptr);
 }
+
+// Arg: pupils. With every school's pupils listed, a click on the exam (its
+// last sitting becomes current) and one on its first sitting: the list is
+// scored both times.
+void BM_SittingClickAtSize(benchmark::State& state)
+{
+    TimeListsStep(
+        state, [](CatalogueLists&, int) {}, [](CatalogueLists& lists, int) { lists.ExamListGridSelectCell(-1); },
+        [](CatalogueLists& lists, int examRow) {
+            lists.ExamListGridSelectCell(examRow);
+            lists.InstanceListGridSelectCell(1);
+        });
+}
 BENCHMARK(BM_SittingClickAtSize)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Arg: pupils. With the exam's sitting shown for one school, the Scans
 // tab's choice of every school: the whole list is scored.
 void BM_SchoolChoiceAtSize(benchmark::State& state)
 {
-    ScriptedDialogs dialogs;
-    SetAppDialogs(&dialogs);
-    FreeDatabase(Lists());
-    datagen::Generate(Lists(), {PresetOfSize(state.range(0)), 24});
-    int examRow = 0, rows = 0;
-    {
-        MainWin main{std::filesystem::path{}};
-        CatalogueLists& lists = main.catalogueLists();
-        User u{};
-        u.UserType = 8;
-        main.FillListsAfterLogin(u, nullptr);
-        examRow = TrialExamRow(lists);
-        lists.ExamListGridSelectCell(examRow);
-        for (auto _ : state) {
-            state.PauseTiming();
-            lists.SchoolSelect->setCurrentIndex(1);
-            lists.SchoolSelectChange();
-            state.ResumeTiming();
-            lists.SchoolSelect->setCurrentIndex(0);
-            lists.SchoolSelectChange();
-        }
-        if (examRow == 0 || lists.CurrentInstance == nullptr) state.SkipWithError("no sitting");
-        rows = static_cast<int>(lists.studentRows().size());
-    }
-    state.counters["rows"] = rows;
-    FreeDatabase(Lists());
-    SetAppDialogs(nullptr);
+    const auto choose = [](CatalogueLists& lists, int item) {
+        lists.SchoolSelect->setCurrentIndex(item);
+        lists.SchoolSelectChange();
+    };
+    TimeListsStep(
+        state, [](CatalogueLists& lists, int examRow) { lists.ExamListGridSelectCell(examRow); },
+        [&](CatalogueLists& lists, int) { choose(lists, 1); }, [&](CatalogueLists& lists, int) { choose(lists, 0); });
 }
 BENCHMARK(BM_SchoolChoiceAtSize)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
