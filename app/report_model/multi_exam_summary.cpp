@@ -410,6 +410,9 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         const ExamRankingIndex ranking(lists, ids, flags, instance);
         // A row per pupil in the whole exam's table and in each section's.
         BuildCount count(static_cast<int>(students.size()) * (exam->sections.count + 1));
+        // A header and a row per pupil for each table, made without moving the rows before.
+        page.frames.reserve(page.frames.size() +
+                            (students.size() + 1) * static_cast<std::size_t>(exam->sections.count + 1));
         for (int k = 0; k <= exam->sections.count; ++k) {
             const Section* section = k == 0 ? nullptr : FindSectionById(exam, k);
             if (k != 0 && section == nullptr) continue;

@@ -6,15 +6,15 @@ namespace zembrik {
 
 namespace {
 
-template <class T, class L, class Id>
-void IndexFirst(std::unordered_map<int, T*>& map, const L& list, Id id)
+template <class Map, class L, class Id>
+void IndexFirst(Map& map, const L& list, Id id)
 {
     map.reserve(static_cast<std::size_t>(list.count > 0 ? list.count : 0));
-    for (T* r = list.head; r != nullptr; r = r->next) map.emplace(id(*r), r); // emplace keeps the first
+    for (auto* r = list.head; r != nullptr; r = r->next) map.emplace(id(*r), r); // emplace keeps the first
 }
 
 template <class T, class L>
-void IndexFirst(std::unordered_map<int, T*>& map, const L& list)
+void IndexFirst(IdTable<T>& map, const L& list)
 {
     IndexFirst(map, list, [](const T& r) { return r.SID; });
 }
@@ -57,10 +57,11 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
             for (const ExamInstance* i = e->instances.head; i != nullptr; i = i->next) indexSitting(e, i);
     if (instance == nullptr) return;
     indexSitting(nullptr, instance);
+    const CountedSheets& counted = *Made(*sittingOf(instance), instance).sheets;
     for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
         // Only the sheet that counts for its pupil (CountedSheets): another
         // would list him twice.
-        if (scan(sheet->SID) != sheet) continue;
+        if (counted.sheetOf(sheet->SID) != sheet) continue;
         if (const Student* st = student(sheet->SID)) byClass_[st->CID].push_back(st);
     }
     for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next)
@@ -77,10 +78,17 @@ void RecordIndex::indexSitting(const Exam* exam, const ExamInstance* instance)
     if (!added) return;
     Sitting& s = it->second;
     s.exam = exam;
-    s.sheets = SittingSheetIndex(exam, instance);
-    IndexFirst(s.evals, instance->evals);
     s.revision = instance->Revision;
     s.evaluated = instance->EvaluatedRevision;
+}
+
+const RecordIndex::Sitting& RecordIndex::Made(const Sitting& sitting, const ExamInstance* instance)
+{
+    std::call_once(sitting.made, [&] {
+        sitting.sheets = SittingSheetIndex(sitting.exam, instance);
+        IndexFirst(sitting.evals, instance->evals);
+    });
+    return sitting;
 }
 
 const RecordIndex::Sitting* RecordIndex::sittingOf(const ExamInstance* instance) const
@@ -101,7 +109,7 @@ Scan* RecordIndex::scanIn(const ExamInstance* instance, int id) const
 {
     if (instance == nullptr) return nullptr;
     const Sitting* s = sittingOf(instance);
-    if (s != nullptr && s->sheetsCurrent(*instance)) return s->sheets->sheetOf(id);
+    if (s != nullptr && s->sheetsCurrent(*instance)) return Made(*s, instance).sheets->sheetOf(id);
     return SittingSheetIndex(s != nullptr ? s->exam : nullptr, instance)->sheetOf(id);
 }
 
@@ -114,7 +122,7 @@ Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const
 {
     if (instance == nullptr) return nullptr;
     const Sitting* s = sittingOf(instance);
-    return s != nullptr && s->statisticsCurrent(*instance) ? Get(s->evals, id) : FindEval(instance, id);
+    return s != nullptr && s->statisticsCurrent(*instance) ? Made(*s, instance).evals.find(id) : FindEval(instance, id);
 }
 
 std::vector<const Student*> RecordIndex::sheetStudentsOf(int classId) const

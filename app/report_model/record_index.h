@@ -3,14 +3,17 @@
 // lists and the sheets and statistics of the build's sitting and of every
 // other sitting of the lists' exams (the cards' earlier results). Rows of a
 // page look their records up here in constant time; each id keeps its first
-// record, as a walk of the list from its head finds it. Everything is made
-// by the constructor: a const index only reads. The sheets by pupil come
-// from the sitting's shared index (SittingSheetIndex), made once per change
-// of its sheets. A sitting whose sheets changed since is answered from that
-// index as it is now, one whose statistics changed (a card runs a stale
-// sitting's evaluation) by walking its lists, so no look-up returns a record
-// that is gone.
+// record, as a walk of the list from its head finds it. The constructor makes
+// everything of the build's sitting; another sitting's look-ups are made at
+// its first question (once, whichever thread asks), so a page that reads one
+// sitting does not index them all. The sheets by pupil come from the
+// sitting's shared index (SittingSheetIndex), made once per change of its
+// sheets. A sitting whose sheets changed since is answered from that index as
+// it is now, one whose statistics changed (a card runs a stale sitting's
+// evaluation) by walking its lists, so no look-up returns a record that is
+// gone.
 
+#include "model/id_table.h"
 #include "model/list_registry.h"
 #include "model/sitting_sheets.h"
 #include "scoring/instance_evaluation.h"
@@ -18,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -27,7 +31,7 @@ class RecordIndex : public StudentRecordLookup {
 public:
     RecordIndex(const ListRegistry& lists, const ExamInstance* instance);
 
-    Student* student(int id) const { return Get(students_, id); }
+    Student* student(int id) const { return students_.find(id); }
     Scan* scan(int id) const { return scanIn(instance_, id); }
     Class* cls(int id) const { return Get(classes_, id); }
     School* school(int id) const { return Get(schools_, id); }
@@ -75,25 +79,30 @@ private:
         return it != map.end() ? it->second : nullptr;
     }
 
-    // One sitting's records as they were when the index was made.
+    // One sitting as it was when the index was made. Its look-ups are made
+    // at the first question and read only while the records they answer for
+    // are as they were then.
     struct Sitting {
-        const Exam* exam = nullptr; // null for a sitting of no listed exam
-        std::shared_ptr<const CountedSheets> sheets;
-        std::unordered_map<int, Eval*> evals;
+        const Exam* exam = nullptr;  // null for a sitting of no listed exam
         std::uint64_t revision = 0;  // of its sheets
         std::uint64_t evaluated = 0; // of its statistics
         bool sheetsCurrent(const ExamInstance& instance) const { return instance.Revision == revision; }
         bool statisticsCurrent(const ExamInstance& instance) const { return instance.EvaluatedRevision == evaluated; }
+        mutable std::once_flag made;
+        mutable std::shared_ptr<const CountedSheets> sheets;
+        mutable IdTable<Eval> evals;
     };
     void indexSitting(const Exam* exam, const ExamInstance* instance);
     // The sitting as indexed; null when the index does not hold it.
     const Sitting* sittingOf(const ExamInstance* instance) const;
+    // The sitting's look-ups, made at the first call.
+    static const Sitting& Made(const Sitting& sitting, const ExamInstance* instance);
     template <class T>
     static T* GetGroup(const std::unordered_map<std::int64_t, T*>& map, int id, int section);
 
     const ListRegistry* lists_;
     const ExamInstance* instance_;
-    std::unordered_map<int, Student*> students_;
+    IdTable<Student> students_;
     std::unordered_map<int, Class*> classes_;
     std::unordered_map<int, School*> schools_;
     std::unordered_map<int, Teacher*> teachers_;

@@ -106,7 +106,9 @@ FrameModel FillSelectItemFrame(int itemExtra, int itemType, int top, int left, c
     f.y = top;
     FrameItem box = Text("SelectedBox", 8, 4, 17, 17, {}, FrameFont(13), ControlType::CheckBox);
     box.visible = checkBoxVisible;
-    f.add(box);
+    // A select page of a large roll holds these rows by the ten thousand.
+    f.items.reserve(2);
+    f.add(std::move(box));
     f.add(Link("ReportNameText", 42, 2, 655, 20, text));
     f.fields.ItemId = itemId;
     f.fields.ItemType = itemType;

@@ -120,6 +120,12 @@ struct PageBuilder {
         top += f.h;
         page.frames.push_back(std::move(f));
     }
+    // Room for `rows` more rows: a roll's rows are not moved as the page grows.
+    void reserve(std::size_t rows)
+    {
+        page.frames.reserve(page.frames.size() + rows);
+        page.listed.reserve(page.listed.size() + rows);
+    }
 };
 
 int ExamGrade(const PageSelections& s)
@@ -136,8 +142,12 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     PageBuilder b;
     const PageSelections& s = in.selections;
     const ListRegistry& lists = *in.population.lists;
-    const std::vector<int> candidates =
-        CollectReportStudentIds(in.population, instance, request.SchoolSel, request.ClassSel);
+    // Every row's pupil, sheet, class and school, looked up in constant time;
+    // the rows are chosen through the same index.
+    RecordIndexPtr index = IndexFor(in.population.index, lists, instance);
+    PopulationInputs indexed = in.population;
+    indexed.index = index;
+    const std::vector<int> candidates = CollectReportStudentIds(indexed, instance, request.SchoolSel, request.ClassSel);
     if (candidates.empty()) return std::move(b.page);
 
     const int sub = request.SubKind;
@@ -177,8 +187,9 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
         }
 
     EvaluateWhenStale(exam, instance, in.scoring);
-    // Every row's pupil, sheet, class and school, looked up in constant time.
-    const RecordIndexPtr index = IndexFor(in.population.index, lists, instance);
+    // Made again only when that evaluation ran.
+    index = IndexFor(index, lists, instance);
+    indexed.index = index;
     const int grade = ExamGrade(s);
     auto classRow = [&](const Class* c, bool withSchool, int itemType) {
         if (c == nullptr || instance == nullptr || EvalClassOf(index.get(), instance, c->CID, 0) == nullptr) return;
@@ -189,8 +200,6 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
             if (const School* sc = index->school(c->ScID)) text += u" (" + StripBracketPrefix(sc->Name.view()) + u")";
         b.add(text, c->CID, true, r, itemType);
     };
-    PopulationInputs indexed = in.population;
-    indexed.index = index;
     auto gradeClasses = [&](int schoolId, bool withSchool, int itemType) {
         for (int cid : CollectSchoolClassIds(indexed, schoolId, grade)) {
             const Class* c = index->cls(cid);
@@ -201,15 +210,22 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     switch (sub) {
     case 3:
     case 7:
+        b.reserve(candidates.size());
         for (int id : candidates) {
             const Student* st = index->student(id);
             if (st == nullptr || index->scan(id) == nullptr) continue;
-            std::u16string text = Four(st->ZembrikID) + u" " + st->Name.str() + u" " + st->Last.str();
+            // One text grown in place: a roll's rows make no pieces to join.
+            std::u16string text = Four(st->ZembrikID);
+            text.reserve(96);
+            text.append(u" ").append(st->Name.view()).append(u" ").append(st->Last.view());
             if (s.school == nullptr) {
                 const School* sc = index->school(st->ScID);
                 const Class* c = index->cls(st->CID);
-                text += u" (" + (sc ? StripBracketPrefix(sc->Name.view()) : u"") + u"-" +
-                        (c ? c->ClassName.str() : u"") + u")";
+                text.append(u" (");
+                if (sc != nullptr) text.append(StripBracketPrefix(sc->Name.view()));
+                text.append(u"-");
+                if (c != nullptr) text.append(c->ClassName.view());
+                text.append(u")");
             }
             ReportRequest r = templ;
             r.StudentSel = st->SID;

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace zembrik {
 namespace {
@@ -661,6 +662,64 @@ TEST_F(AveragesFixture, TheRecordIndexAnswersAsTheWalksDo)
             }
         }
     EXPECT_GT(others, 0);
+}
+
+// Another sitting's look-ups are made at its first question, which may come
+// after that sitting changed, and from several of an export's threads at
+// once: each answer is still the walk's as the records are then.
+TEST_F(AveragesFixture, TheRecordIndexAnswersForAnotherSittingAsItIsWhenAsked)
+{
+    Exam* otherExam = nullptr;
+    ExamInstance* other = nullptr;
+    for (Exam* e = Lists().Exams.head; e != nullptr && other == nullptr; e = e->next)
+        for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next)
+            if (i != instance && i->scans.head != nullptr && i->evals.head != nullptr) {
+                otherExam = e;
+                other = i;
+                break;
+            }
+    ASSERT_NE(other, nullptr);
+    const auto agrees = [&](const RecordIndex& index) {
+        for (const Scan* s = other->scans.head; s != nullptr; s = s->next) {
+            EXPECT_EQ(index.scanIn(other, s->SID), FindScan(other, s->SID));
+            EXPECT_EQ(index.evalIn(other, s->SID), FindEval(other, s->SID));
+        }
+    };
+
+    {
+        // Its sheets change; its statistics are as they were.
+        const RecordIndex index(Lists(), instance);
+        Scan* sheet = NewScan();
+        sheet->SID = other->scans.head->SID;
+        LinkAtTail(other->scans, sheet);
+        MarkInstanceChanged(other, data.context);
+        agrees(index);
+    }
+    {
+        // Evaluated again: its statistics records are new ones.
+        const RecordIndex index(Lists(), instance);
+        EvaluateExamInstance(otherExam, other, 0, data.context);
+        agrees(index);
+    }
+
+    const RecordIndex index(Lists(), instance);
+    struct Expected {
+        int sid;
+        const Scan* scan;
+        const Eval* eval;
+    };
+    std::vector<Expected> expected;
+    for (const Scan* s = other->scans.head; s != nullptr; s = s->next)
+        expected.push_back({s->SID, FindScan(other, s->SID), FindEval(other, s->SID)});
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> askers;
+    for (std::size_t t = 0; t < wrong.size(); ++t)
+        askers.emplace_back([&, t] {
+            for (const Expected& e : expected)
+                wrong[t] += index.scanIn(other, e.sid) != e.scan || index.evalIn(other, e.sid) != e.eval;
+        });
+    for (std::thread& t : askers) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST_F(AveragesFixture, PagesStackTheirFramesInOrder)

@@ -1,0 +1,77 @@
+#include "model/id_table.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+namespace zembrik {
+namespace {
+
+struct Record {
+    int id = 0;
+};
+
+// The table answers as a walk of the records from the first finds them:
+// the first record of an id, null for an id it never saw, whatever the ids
+// look like and however often the table grew on the way.
+TEST(IdTable, FindsWhatAWalkFromTheFirstRecordFinds)
+{
+    struct Case {
+        const char* ids;
+        std::vector<int> recorded;
+        std::vector<int> absent;
+    };
+    std::vector<int> consecutive, spaced, repeated;
+    for (int i = 1; i <= 5000; ++i) consecutive.push_back(i);
+    // Ids a table size apart start at one slot and queue there.
+    for (int i = 0; i < 3000; ++i) spaced.push_back(i * 8192);
+    for (int i = 0; i < 2000; ++i) repeated.push_back(i % 300);
+    const std::vector<Case> cases = {
+        {"consecutive", consecutive, {0, -1, 5001, INT_MAX}},
+        {"a table size apart", spaced, {1, 8191, 3000 * 8192}},
+        {"each many times", repeated, {300, -300}},
+        {"negative, zero and the extremes", {-7, 0, INT_MIN, INT_MAX, -1}, {1, 7, INT_MIN + 1}},
+        {"none", {}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        std::deque<Record> records;
+        IdTable<Record> table;
+        for (int id : c.recorded) {
+            records.push_back({id});
+            table.emplace(id, &records.back());
+        }
+        std::size_t distinct = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const Record* first = nullptr;
+            for (const Record& r : records)
+                if (r.id == records[i].id) {
+                    first = &r;
+                    break;
+                }
+            distinct += first == &records[i];
+            EXPECT_EQ(table.find(records[i].id), first) << c.ids << ": id " << records[i].id;
+        }
+        EXPECT_EQ(table.size(), distinct) << c.ids;
+        for (int id : c.absent) EXPECT_EQ(table.find(id), nullptr) << c.ids << ": id " << id;
+    }
+}
+
+TEST(IdTable, ARoomyTableKeepsWhatItHeldAndNeverKeepsANullRecord)
+{
+    Record a{4}, b{4}, c{9};
+    IdTable<Record> table;
+    table.emplace(4, &a);
+    table.emplace(9, nullptr);
+    table.reserve(100000);
+    table.emplace(4, &b);
+    table.emplace(9, &c);
+    EXPECT_EQ(table.find(4), &a);
+    EXPECT_EQ(table.find(9), &c);
+    EXPECT_EQ(table.size(), 2u);
+}
+
+} // namespace
+} // namespace zembrik
