@@ -72,15 +72,16 @@ void blockRow(const double* m, int x, int y, int count, int* xs, int* ys)
     }
 }
 
-// One output pixel from its fixed-point source position; neighbours off the
-// picture count as white.
-unsigned char samplePixel(const cv::Mat& src, int fx, int fy)
+// One output pixel (of channel `channel` of `channels`) from its fixed-point
+// source position; neighbours off the picture count as white.
+unsigned char samplePixel(const cv::Mat& src, int fx, int fy, int channels = 1, int channel = 0)
 {
     const int sx = std::clamp(fx >> kFractionBits, SHRT_MIN, SHRT_MAX);
     const int sy = std::clamp(fy >> kFractionBits, SHRT_MIN, SHRT_MAX);
     const int ax = fx & (kSteps - 1), ay = fy & (kSteps - 1);
     const auto at = [&](int x, int y) -> int {
-        return x >= 0 && x < src.cols && y >= 0 && y < src.rows ? src.ptr<unsigned char>(y)[x] : 255;
+        return x >= 0 && x < src.cols && y >= 0 && y < src.rows ? src.ptr<unsigned char>(y)[x * channels + channel]
+                                                                : 255;
     };
     const int v = at(sx, sy) * (kSteps - ax) * (kSteps - ay) + at(sx + 1, sy) * ax * (kSteps - ay) +
                   at(sx, sy + 1) * (kSteps - ax) * ay + at(sx + 1, sy + 1) * ax * ay;
@@ -211,6 +212,81 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(const cv::Mat& src, const i
         const __m256i value = _mm256_srli_epi32(_mm256_add_epi32(sum, half), 2 * kFractionBits);
         const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(value), _mm256_extracti128_si256(value, 1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+    }
+    return i;
+}
+
+std::uint64_t eightBytes(const unsigned char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Blue-green-red pixels four at a time while all four neighbours of each lie
+// on the picture, the channels weighed together from one read of each
+// neighbour pair: eight bytes from the pair's row and from the next, of
+// which six are the pair. Returns how many were done.
+__attribute__((target("avx2"))) int sampleColourInsideAvx2(const cv::Mat& src, const int* xs, const int* ys, int count,
+                                                           unsigned char* out)
+{
+    // A pair's eight bytes stay on its row: the last column but one is read
+    // one by one.
+    if (src.cols < 3 || src.rows < 2) return 0;
+    const __m128i limitX = _mm_set1_epi32(src.cols - 2), limitY = _mm_set1_epi32(src.rows - 1);
+    const __m128i minusOne = _mm_set1_epi32(-1), mask = _mm_set1_epi32(kSteps - 1), steps = _mm_set1_epi32(kSteps);
+    const __m256i half = _mm256_set1_epi32(kSteps * kSteps / 2);
+    // Each pixel's (left, right) bytes of blue, green and red side by side;
+    // two pixels to a 128-bit lane.
+    const __m256i pairs = _mm256_setr_epi8(0, 3, 1, 4, 2, 5, 8, 11, 9, 12, 10, 13, -1, -1, -1, -1, 0, 3, 1, 4, 2, 5, 8,
+                                           11, 9, 12, 10, 13, -1, -1, -1, -1);
+    // A pixel's two weight bytes, once per channel.
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, -1, -1, -1, -1, 0, 1, 0, 1, 0, 1, 8, 9,
+                                            8, 9, 8, 9, -1, -1, -1, -1);
+    const __m256i firstWeights = _mm256_setr_epi32(0, 0, 0, 1, 2, 2, 2, 3);
+    const __m256i secondWeights = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const std::size_t step = src.step;
+    const unsigned char* data = src.data;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + i));
+        const __m128i fy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + i));
+        const __m128i sx = _mm_srai_epi32(fx, kFractionBits), sy = _mm_srai_epi32(fy, kFractionBits);
+        const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(sx, minusOne), _mm_cmpgt_epi32(limitX, sx)),
+                                             _mm_and_si128(_mm_cmpgt_epi32(sy, minusOne), _mm_cmpgt_epi32(limitY, sy)));
+        if (_mm_movemask_epi8(inside) != 0xffff) break;
+        const unsigned char* p[4];
+        for (int k = 0; k < 4; ++k)
+            p[k] = data + static_cast<std::size_t>(ys[i + k] >> kFractionBits) * step +
+                   3 * static_cast<std::size_t>(xs[i + k] >> kFractionBits);
+        const __m256i top = _mm256_shuffle_epi8(
+            _mm256_setr_epi64x(static_cast<long long>(eightBytes(p[0])), static_cast<long long>(eightBytes(p[1])),
+                               static_cast<long long>(eightBytes(p[2])), static_cast<long long>(eightBytes(p[3]))),
+            pairs);
+        const __m256i bottom = _mm256_shuffle_epi8(_mm256_setr_epi64x(static_cast<long long>(eightBytes(p[0] + step)),
+                                                                      static_cast<long long>(eightBytes(p[1] + step)),
+                                                                      static_cast<long long>(eightBytes(p[2] + step)),
+                                                                      static_cast<long long>(eightBytes(p[3] + step))),
+                                                   pairs);
+        // (32 - ax, ax) as two bytes, and (32 - ay, ay) as two words, of each pixel.
+        const __m128i ax = _mm_and_si128(fx, mask), ay = _mm_and_si128(fy, mask);
+        const __m256i wx = _mm256_shuffle_epi8(
+            _mm256_cvtepu32_epi64(_mm_or_si128(_mm_sub_epi32(steps, ax), _mm_slli_epi32(ax, 8))), spread);
+        const __m256i wy = _mm256_zextsi128_si256(_mm_or_si128(_mm_sub_epi32(steps, ay), _mm_slli_epi32(ay, 16)));
+        // Rows weighed across: blue, green and red of the lane's two pixels.
+        const __m256i upper = _mm256_maddubs_epi16(top, wx), lower = _mm256_maddubs_epi16(bottom, wx);
+        // Then down: the first four channels of each lane, and the last two.
+        const __m256i first =
+            _mm256_madd_epi16(_mm256_unpacklo_epi16(upper, lower), _mm256_permutevar8x32_epi32(wy, firstWeights));
+        const __m256i second =
+            _mm256_madd_epi16(_mm256_unpackhi_epi16(upper, lower), _mm256_permutevar8x32_epi32(wy, secondWeights));
+        const __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, half), 2 * kFractionBits),
+                                                 _mm256_srli_epi32(_mm256_add_epi32(second, half), 2 * kFractionBits));
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        const std::uint64_t low = static_cast<std::uint64_t>(_mm256_extract_epi64(bytes, 0));
+        const std::uint64_t high = static_cast<std::uint64_t>(_mm256_extract_epi64(bytes, 2));
+        std::memcpy(out + 3 * i, &low, 6);
+        std::memcpy(out + 3 * i + 6, &high, 6);
     }
     return i;
 }
@@ -500,6 +576,32 @@ public:
         }
     }
 
+    // Whether sampleColour reads blue-green-red pixels as they lie.
+    bool interleaved() const
+    {
+#if defined(ZEMBRIK_WARP_AVX2)
+        return use_ == WarpInstructions::Avx2;
+#else
+        return false;
+#endif
+    }
+
+    // A blue-green-red picture's pixels at the positions of the row, into
+    // `out`; only where interleaved().
+    void sampleColour(const cv::Mat& picture, unsigned char* out)
+    {
+        const int* xs = xs_.data();
+        const int* ys = ys_.data();
+        const int width = size_.width;
+        for (int i = 0; i < width;) {
+#if defined(ZEMBRIK_WARP_AVX2)
+            i += sampleColourInsideAvx2(picture, xs + i, ys + i, width - i, out + 3 * static_cast<std::ptrdiff_t>(i));
+#endif
+            for (const int stop = std::min(width, i + 4); i < stop; ++i)
+                for (int c = 0; c < 3; ++c) out[3 * i + c] = samplePixel(picture, xs[i], ys[i], 3, c);
+        }
+    }
+
     // One plane's pixels at the positions of the row, into `out`.
     void sample(const cv::Mat& plane, unsigned char* out)
     {
@@ -581,6 +683,13 @@ void warpPerspectiveOnWhiteInto(const cv::Mat& picture, const cv::Mat& forward, 
     }
     // OpenCV samples each channel with the same weights, and white is 255 in
     // every channel.
+    if (warp.interleaved()) {
+        for (int y = 0; y < size.height; ++y) {
+            warp.positions(y);
+            warp.sampleColour(picture, output.ptr<unsigned char>(y));
+        }
+        return;
+    }
     cv::Mat planes[3], warped[3];
     cv::split(picture, planes);
     for (cv::Mat& w : warped) w.create(size, CV_8UC1);
