@@ -223,8 +223,35 @@ std::uint64_t eightBytes(const unsigned char* p)
     return v;
 }
 
-// Blue-green-red pixels four at a time while all four neighbours of each lie
-// on the picture, the channels weighed together from one read of each
+// Four pixels' pairs of neighbours, eight bytes from each of four places,
+// as each pixel's (left, right) bytes of blue, green and red side by side,
+// two pixels to a 128-bit lane.
+__attribute__((target("avx2"))) inline __m256i colourPairs(const unsigned char* data, const int* offsets, __m256i order)
+{
+    return _mm256_shuffle_epi8(_mm256_setr_epi64x(static_cast<long long>(eightBytes(data + offsets[0])),
+                                                  static_cast<long long>(eightBytes(data + offsets[1])),
+                                                  static_cast<long long>(eightBytes(data + offsets[2])),
+                                                  static_cast<long long>(eightBytes(data + offsets[3]))),
+                               order);
+}
+
+// Four pixels' blue, green and red from their neighbours' pairs, weighed
+// across by `wx` (each pixel's 32 - ax and ax bytes, once per channel), then
+// down by (32 - ay, ay) as the words of `first` (the lane's first four
+// channels) and `second` (its last two): six words to a lane.
+__attribute__((target("avx2"))) inline __m256i blendColour(__m256i top, __m256i bottom, __m256i wx, __m256i first,
+                                                           __m256i second)
+{
+    const __m256i half = _mm256_set1_epi32(kSteps * kSteps / 2);
+    const __m256i upper = _mm256_maddubs_epi16(top, wx), lower = _mm256_maddubs_epi16(bottom, wx);
+    const __m256i a = _mm256_madd_epi16(_mm256_unpacklo_epi16(upper, lower), first);
+    const __m256i b = _mm256_madd_epi16(_mm256_unpackhi_epi16(upper, lower), second);
+    return _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(a, half), 2 * kFractionBits),
+                              _mm256_srli_epi32(_mm256_add_epi32(b, half), 2 * kFractionBits));
+}
+
+// Blue-green-red pixels eight at a time while all four neighbours of each
+// lie on the picture, the channels weighed together from one read of each
 // neighbour pair: eight bytes from the pair's row and from the next, of
 // which six are the pair. Returns how many were done.
 __attribute__((target("avx2"))) int sampleColourInsideAvx2(const cv::Mat& src, const int* xs, const int* ys, int count,
@@ -233,60 +260,57 @@ __attribute__((target("avx2"))) int sampleColourInsideAvx2(const cv::Mat& src, c
     // A pair's eight bytes stay on its row: the last column but one is read
     // one by one.
     if (src.cols < 3 || src.rows < 2) return 0;
-    const __m128i limitX = _mm_set1_epi32(src.cols - 2), limitY = _mm_set1_epi32(src.rows - 1);
-    const __m128i minusOne = _mm_set1_epi32(-1), mask = _mm_set1_epi32(kSteps - 1), steps = _mm_set1_epi32(kSteps);
-    const __m256i half = _mm256_set1_epi32(kSteps * kSteps / 2);
-    // Each pixel's (left, right) bytes of blue, green and red side by side;
-    // two pixels to a 128-bit lane.
+    const __m256i limitX = _mm256_set1_epi32(src.cols - 2), limitY = _mm256_set1_epi32(src.rows - 1);
+    const __m256i minusOne = _mm256_set1_epi32(-1), mask = _mm256_set1_epi32(kSteps - 1);
+    const __m256i steps = _mm256_set1_epi32(kSteps), step = _mm256_set1_epi32(static_cast<int>(src.step));
     const __m256i pairs = _mm256_setr_epi8(0, 3, 1, 4, 2, 5, 8, 11, 9, 12, 10, 13, -1, -1, -1, -1, 0, 3, 1, 4, 2, 5, 8,
                                            11, 9, 12, 10, 13, -1, -1, -1, -1);
     // A pixel's two weight bytes, once per channel.
     const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, -1, -1, -1, -1, 0, 1, 0, 1, 0, 1, 8, 9,
                                             8, 9, 8, 9, -1, -1, -1, -1);
-    const __m256i firstWeights = _mm256_setr_epi32(0, 0, 0, 1, 2, 2, 2, 3);
-    const __m256i secondWeights = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-    const std::size_t step = src.step;
+    // Each lane's two pixels' six bytes, then the next quarter's.
+    const __m256i compact = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1, 0, 1, 2, 3, 4, 5,
+                                             8, 9, 10, 11, 12, 13, -1, -1, -1, -1);
+    const std::size_t rowStep = src.step;
     const unsigned char* data = src.data;
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + i));
-        const __m128i fy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + i));
-        const __m128i sx = _mm_srai_epi32(fx, kFractionBits), sy = _mm_srai_epi32(fy, kFractionBits);
-        const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(sx, minusOne), _mm_cmpgt_epi32(limitX, sx)),
-                                             _mm_and_si128(_mm_cmpgt_epi32(sy, minusOne), _mm_cmpgt_epi32(limitY, sy)));
-        if (_mm_movemask_epi8(inside) != 0xffff) break;
-        const unsigned char* p[4];
-        for (int k = 0; k < 4; ++k)
-            p[k] = data + static_cast<std::size_t>(ys[i + k] >> kFractionBits) * step +
-                   3 * static_cast<std::size_t>(xs[i + k] >> kFractionBits);
-        const __m256i top = _mm256_shuffle_epi8(
-            _mm256_setr_epi64x(static_cast<long long>(eightBytes(p[0])), static_cast<long long>(eightBytes(p[1])),
-                               static_cast<long long>(eightBytes(p[2])), static_cast<long long>(eightBytes(p[3]))),
-            pairs);
-        const __m256i bottom = _mm256_shuffle_epi8(_mm256_setr_epi64x(static_cast<long long>(eightBytes(p[0] + step)),
-                                                                      static_cast<long long>(eightBytes(p[1] + step)),
-                                                                      static_cast<long long>(eightBytes(p[2] + step)),
-                                                                      static_cast<long long>(eightBytes(p[3] + step))),
-                                                   pairs);
+    for (; i + 8 <= count; i += 8) {
+        const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + i));
+        const __m256i fy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + i));
+        const __m256i sx = _mm256_srai_epi32(fx, kFractionBits), sy = _mm256_srai_epi32(fy, kFractionBits);
+        const __m256i inside =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(sx, minusOne), _mm256_cmpgt_epi32(limitX, sx)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(sy, minusOne), _mm256_cmpgt_epi32(limitY, sy)));
+        if (_mm256_movemask_epi8(inside) != -1) break;
+        alignas(32) int offsets[8];
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(offsets),
+            _mm256_add_epi32(_mm256_mullo_epi32(sy, step), _mm256_add_epi32(sx, _mm256_slli_epi32(sx, 1))));
         // (32 - ax, ax) as two bytes, and (32 - ay, ay) as two words, of each pixel.
-        const __m128i ax = _mm_and_si128(fx, mask), ay = _mm_and_si128(fy, mask);
-        const __m256i wx = _mm256_shuffle_epi8(
-            _mm256_cvtepu32_epi64(_mm_or_si128(_mm_sub_epi32(steps, ax), _mm_slli_epi32(ax, 8))), spread);
-        const __m256i wy = _mm256_zextsi128_si256(_mm_or_si128(_mm_sub_epi32(steps, ay), _mm_slli_epi32(ay, 16)));
-        // Rows weighed across: blue, green and red of the lane's two pixels.
-        const __m256i upper = _mm256_maddubs_epi16(top, wx), lower = _mm256_maddubs_epi16(bottom, wx);
-        // Then down: the first four channels of each lane, and the last two.
-        const __m256i first =
-            _mm256_madd_epi16(_mm256_unpacklo_epi16(upper, lower), _mm256_permutevar8x32_epi32(wy, firstWeights));
-        const __m256i second =
-            _mm256_madd_epi16(_mm256_unpackhi_epi16(upper, lower), _mm256_permutevar8x32_epi32(wy, secondWeights));
-        const __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, half), 2 * kFractionBits),
-                                                 _mm256_srli_epi32(_mm256_add_epi32(second, half), 2 * kFractionBits));
-        const __m256i bytes = _mm256_packus_epi16(words, words);
-        const std::uint64_t low = static_cast<std::uint64_t>(_mm256_extract_epi64(bytes, 0));
-        const std::uint64_t high = static_cast<std::uint64_t>(_mm256_extract_epi64(bytes, 2));
-        std::memcpy(out + 3 * i, &low, 6);
-        std::memcpy(out + 3 * i + 6, &high, 6);
+        const __m256i ax = _mm256_and_si256(fx, mask), ay = _mm256_and_si256(fy, mask);
+        const __m256i xPair = _mm256_or_si256(_mm256_sub_epi32(steps, ax), _mm256_slli_epi32(ax, 8));
+        const __m256i yPair = _mm256_or_si256(_mm256_sub_epi32(steps, ay), _mm256_slli_epi32(ay, 16));
+        const __m256i wxLow = _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(xPair)), spread);
+        const __m256i wxHigh = _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(xPair, 1)), spread);
+        // Pixels 0 to 3, two to a lane, then 4 to 7.
+        const __m256i low =
+            blendColour(colourPairs(data, offsets, pairs), colourPairs(data + rowStep, offsets, pairs), wxLow,
+                        _mm256_permutevar8x32_epi32(yPair, _mm256_setr_epi32(0, 0, 0, 1, 2, 2, 2, 3)),
+                        _mm256_permutevar8x32_epi32(yPair, _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3)));
+        const __m256i high =
+            blendColour(colourPairs(data, offsets + 4, pairs), colourPairs(data + rowStep, offsets + 4, pairs), wxHigh,
+                        _mm256_permutevar8x32_epi32(yPair, _mm256_setr_epi32(4, 4, 4, 5, 6, 6, 6, 7)),
+                        _mm256_permutevar8x32_epi32(yPair, _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7)));
+        // Quarters (pixels 0-1, 4-5 | 2-3, 6-7) put in order, then packed.
+        const __m256i bytes = _mm256_shuffle_epi8(
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), _MM_SHUFFLE(3, 1, 2, 0)), compact);
+        unsigned char* at = out + 3 * i;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(bytes));
+        const __m128i second = _mm256_extracti128_si256(bytes, 1);
+        const std::uint64_t head = static_cast<std::uint64_t>(_mm_cvtsi128_si64(second));
+        const auto tail = static_cast<std::uint32_t>(_mm_extract_epi32(second, 2));
+        std::memcpy(at + 12, &head, sizeof head);
+        std::memcpy(at + 20, &tail, sizeof tail);
     }
     return i;
 }
@@ -597,7 +621,7 @@ public:
 #if defined(ZEMBRIK_WARP_AVX2)
             i += sampleColourInsideAvx2(picture, xs + i, ys + i, width - i, out + 3 * static_cast<std::ptrdiff_t>(i));
 #endif
-            for (const int stop = std::min(width, i + 4); i < stop; ++i)
+            for (const int stop = std::min(width, i + 8); i < stop; ++i)
                 for (int c = 0; c < 3; ++c) out[3 * i + c] = samplePixel(picture, xs[i], ys[i], 3, c);
         }
     }
