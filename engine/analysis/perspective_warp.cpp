@@ -159,6 +159,27 @@ __attribute__((target("avx2"))) void blockRowAvx2(const double* m, const double*
     }
 }
 
+// The eight fixed-point positions at `xs` and `ys`, into `fx` and `fy`; when
+// every source place lies at or right of 0 and below its limit in both
+// directions, their byte offsets into the picture (a pixel `Bytes` wide,
+// rows `step` apart) into `offsets`, and true.
+template <int Bytes>
+__attribute__((target("avx2"))) inline bool eightPlaces(const int* xs, const int* ys, __m256i limitX, __m256i limitY,
+                                                        __m256i step, __m256i& fx, __m256i& fy, int* offsets)
+{
+    fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs));
+    fy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys));
+    const __m256i sx = _mm256_srai_epi32(fx, kFractionBits), sy = _mm256_srai_epi32(fy, kFractionBits);
+    const __m256i minusOne = _mm256_set1_epi32(-1);
+    const __m256i inside =
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(sx, minusOne), _mm256_cmpgt_epi32(limitX, sx)),
+                         _mm256_and_si256(_mm256_cmpgt_epi32(sy, minusOne), _mm256_cmpgt_epi32(limitY, sy)));
+    if (_mm256_movemask_epi8(inside) != -1) return false;
+    const __m256i column = Bytes == 3 ? _mm256_add_epi32(sx, _mm256_slli_epi32(sx, 1)) : sx;
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), _mm256_add_epi32(_mm256_mullo_epi32(sy, step), column));
+    return true;
+}
+
 // Eight pixels at a time while all four neighbours of each lie on the
 // picture; returns how many were done. Scalar reads beat the gather
 // instruction here.
@@ -167,22 +188,16 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(const cv::Mat& src, const i
 {
     if (src.cols < 2 || src.rows < 2) return 0;
     const __m256i limitX = _mm256_set1_epi32(src.cols - 1), limitY = _mm256_set1_epi32(src.rows - 1);
-    const __m256i minusOne = _mm256_set1_epi32(-1), mask = _mm256_set1_epi32(kSteps - 1);
+    const __m256i mask = _mm256_set1_epi32(kSteps - 1);
     const __m256i steps = _mm256_set1_epi32(kSteps), half = _mm256_set1_epi32(kSteps * kSteps / 2);
     const __m256i step = _mm256_set1_epi32(static_cast<int>(src.step));
     const unsigned char* top = src.data;
     const unsigned char* bottom = src.data + src.step;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + i));
-        const __m256i fy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + i));
-        const __m256i sx = _mm256_srai_epi32(fx, kFractionBits), sy = _mm256_srai_epi32(fy, kFractionBits);
-        const __m256i inside =
-            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(sx, minusOne), _mm256_cmpgt_epi32(limitX, sx)),
-                             _mm256_and_si256(_mm256_cmpgt_epi32(sy, minusOne), _mm256_cmpgt_epi32(limitY, sy)));
-        if (_mm256_movemask_epi8(inside) != -1) break;
+        __m256i fx, fy;
         alignas(32) int offsets[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), _mm256_add_epi32(_mm256_mullo_epi32(sy, step), sx));
+        if (!eightPlaces<1>(xs + i, ys + i, limitX, limitY, step, fx, fy, offsets)) break;
         // Each pixel's left and right neighbours as one 16-bit read, widened
         // to two 16-bit halves below.
         __m128i upperBytes = _mm_setzero_si128(), lowerBytes = _mm_setzero_si128();
@@ -261,7 +276,7 @@ __attribute__((target("avx2"))) int sampleColourInsideAvx2(const cv::Mat& src, c
     // one by one.
     if (src.cols < 3 || src.rows < 2) return 0;
     const __m256i limitX = _mm256_set1_epi32(src.cols - 2), limitY = _mm256_set1_epi32(src.rows - 1);
-    const __m256i minusOne = _mm256_set1_epi32(-1), mask = _mm256_set1_epi32(kSteps - 1);
+    const __m256i mask = _mm256_set1_epi32(kSteps - 1);
     const __m256i steps = _mm256_set1_epi32(kSteps), step = _mm256_set1_epi32(static_cast<int>(src.step));
     const __m256i pairs = _mm256_setr_epi8(0, 3, 1, 4, 2, 5, 8, 11, 9, 12, 10, 13, -1, -1, -1, -1, 0, 3, 1, 4, 2, 5, 8,
                                            11, 9, 12, 10, 13, -1, -1, -1, -1);
@@ -275,17 +290,9 @@ __attribute__((target("avx2"))) int sampleColourInsideAvx2(const cv::Mat& src, c
     const unsigned char* data = src.data;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + i));
-        const __m256i fy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + i));
-        const __m256i sx = _mm256_srai_epi32(fx, kFractionBits), sy = _mm256_srai_epi32(fy, kFractionBits);
-        const __m256i inside =
-            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(sx, minusOne), _mm256_cmpgt_epi32(limitX, sx)),
-                             _mm256_and_si256(_mm256_cmpgt_epi32(sy, minusOne), _mm256_cmpgt_epi32(limitY, sy)));
-        if (_mm256_movemask_epi8(inside) != -1) break;
+        __m256i fx, fy;
         alignas(32) int offsets[8];
-        _mm256_store_si256(
-            reinterpret_cast<__m256i*>(offsets),
-            _mm256_add_epi32(_mm256_mullo_epi32(sy, step), _mm256_add_epi32(sx, _mm256_slli_epi32(sx, 1))));
+        if (!eightPlaces<3>(xs + i, ys + i, limitX, limitY, step, fx, fy, offsets)) break;
         // (32 - ax, ax) as two bytes, and (32 - ay, ay) as two words, of each pixel.
         const __m256i ax = _mm256_and_si256(fx, mask), ay = _mm256_and_si256(fy, mask);
         const __m256i xPair = _mm256_or_si256(_mm256_sub_epi32(steps, ax), _mm256_slli_epi32(ax, 8));
