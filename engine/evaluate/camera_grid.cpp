@@ -156,19 +156,34 @@ void histogramFrom(const BandGreys& earlier, const Band& counted, const long lon
 // loose, its left and right edges by less than a sixth of their sum.
 bool frameShape(pix_track* t, int rows, bool strict, double limit = 40)
 {
-    const pix_plot* tl = nullptr;
-    const pix_plot* br = nullptr;
-    const pix_plot* bl = nullptr;
-    const pix_plot* tr = nullptr;
-    for (const pix_plot* p = t->firstPixel; p; p = p->next) {
+    const pix_plot* tl = t->firstPixel;
+    if (!tl) return false;
+    const pix_plot* br = tl;
+    const pix_plot* bl = tl;
+    const pix_plot* tr = tl;
+    // The sums and differences of the corners so far, kept rather than read
+    // back from their pixels: the frame is the longest pixel list there is.
+    int least = tl->x + tl->y, most = least, leastD = rows + tl->x - tl->y, mostD = leastD;
+    for (const pix_plot* p = tl->next; p; p = p->next) {
         const int s = p->x + p->y;
         const int d = rows + p->x - p->y;
-        if (!tl || s <= tl->x + tl->y) tl = p;
-        if (!br || s >= br->x + br->y) br = p;
-        if (!bl || d <= rows + bl->x - bl->y) bl = p;
-        if (!tr || d >= rows + tr->x - tr->y) tr = p;
+        if (s <= least) {
+            tl = p;
+            least = s;
+        }
+        if (s >= most) {
+            br = p;
+            most = s;
+        }
+        if (d <= leastD) {
+            bl = p;
+            leastD = d;
+        }
+        if (d >= mostD) {
+            tr = p;
+            mostD = d;
+        }
     }
-    if (!tl) return false;
     t->topLeftX = tl->x;
     t->topLeftY = tl->y;
     t->topRightX = tr->x;
