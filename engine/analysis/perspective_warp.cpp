@@ -72,15 +72,16 @@ void blockRow(const double* m, int x, int y, int count, int* xs, int* ys)
     }
 }
 
-// One output pixel from its fixed-point source position; neighbours off the
-// picture count as white.
-unsigned char samplePixel(const cv::Mat& src, int fx, int fy)
+// One output pixel (of channel `channel` of `channels`) from its fixed-point
+// source position; neighbours off the picture count as white.
+unsigned char samplePixel(const cv::Mat& src, int fx, int fy, int channels = 1, int channel = 0)
 {
     const int sx = std::clamp(fx >> kFractionBits, SHRT_MIN, SHRT_MAX);
     const int sy = std::clamp(fy >> kFractionBits, SHRT_MIN, SHRT_MAX);
     const int ax = fx & (kSteps - 1), ay = fy & (kSteps - 1);
     const auto at = [&](int x, int y) -> int {
-        return x >= 0 && x < src.cols && y >= 0 && y < src.rows ? src.ptr<unsigned char>(y)[x] : 255;
+        return x >= 0 && x < src.cols && y >= 0 && y < src.rows ? src.ptr<unsigned char>(y)[x * channels + channel]
+                                                                : 255;
     };
     const int v = at(sx, sy) * (kSteps - ax) * (kSteps - ay) + at(sx + 1, sy) * ax * (kSteps - ay) +
                   at(sx, sy + 1) * (kSteps - ax) * ay + at(sx + 1, sy + 1) * ax * ay;
@@ -158,6 +159,27 @@ __attribute__((target("avx2"))) void blockRowAvx2(const double* m, const double*
     }
 }
 
+// The eight fixed-point positions at `xs` and `ys`, into `fx` and `fy`; when
+// every source place lies at or right of 0 and below its limit in both
+// directions, their byte offsets into the picture (a pixel `Bytes` wide,
+// rows `step` apart) into `offsets`, and true.
+template <int Bytes>
+__attribute__((target("avx2"))) inline bool eightPlaces(const int* xs, const int* ys, __m256i limitX, __m256i limitY,
+                                                        __m256i step, __m256i& fx, __m256i& fy, int* offsets)
+{
+    fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs));
+    fy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys));
+    const __m256i sx = _mm256_srai_epi32(fx, kFractionBits), sy = _mm256_srai_epi32(fy, kFractionBits);
+    const __m256i minusOne = _mm256_set1_epi32(-1);
+    const __m256i inside =
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(sx, minusOne), _mm256_cmpgt_epi32(limitX, sx)),
+                         _mm256_and_si256(_mm256_cmpgt_epi32(sy, minusOne), _mm256_cmpgt_epi32(limitY, sy)));
+    if (_mm256_movemask_epi8(inside) != -1) return false;
+    const __m256i column = Bytes == 3 ? _mm256_add_epi32(sx, _mm256_slli_epi32(sx, 1)) : sx;
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), _mm256_add_epi32(_mm256_mullo_epi32(sy, step), column));
+    return true;
+}
+
 // Eight pixels at a time while all four neighbours of each lie on the
 // picture; returns how many were done. Scalar reads beat the gather
 // instruction here.
@@ -166,22 +188,16 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(const cv::Mat& src, const i
 {
     if (src.cols < 2 || src.rows < 2) return 0;
     const __m256i limitX = _mm256_set1_epi32(src.cols - 1), limitY = _mm256_set1_epi32(src.rows - 1);
-    const __m256i minusOne = _mm256_set1_epi32(-1), mask = _mm256_set1_epi32(kSteps - 1);
+    const __m256i mask = _mm256_set1_epi32(kSteps - 1);
     const __m256i steps = _mm256_set1_epi32(kSteps), half = _mm256_set1_epi32(kSteps * kSteps / 2);
     const __m256i step = _mm256_set1_epi32(static_cast<int>(src.step));
     const unsigned char* top = src.data;
     const unsigned char* bottom = src.data + src.step;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + i));
-        const __m256i fy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + i));
-        const __m256i sx = _mm256_srai_epi32(fx, kFractionBits), sy = _mm256_srai_epi32(fy, kFractionBits);
-        const __m256i inside =
-            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(sx, minusOne), _mm256_cmpgt_epi32(limitX, sx)),
-                             _mm256_and_si256(_mm256_cmpgt_epi32(sy, minusOne), _mm256_cmpgt_epi32(limitY, sy)));
-        if (_mm256_movemask_epi8(inside) != -1) break;
+        __m256i fx, fy;
         alignas(32) int offsets[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), _mm256_add_epi32(_mm256_mullo_epi32(sy, step), sx));
+        if (!eightPlaces<1>(xs + i, ys + i, limitX, limitY, step, fx, fy, offsets)) break;
         // Each pixel's left and right neighbours as one 16-bit read, widened
         // to two 16-bit halves below.
         __m128i upperBytes = _mm_setzero_si128(), lowerBytes = _mm_setzero_si128();
@@ -211,6 +227,97 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(const cv::Mat& src, const i
         const __m256i value = _mm256_srli_epi32(_mm256_add_epi32(sum, half), 2 * kFractionBits);
         const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(value), _mm256_extracti128_si256(value, 1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+    }
+    return i;
+}
+
+std::uint64_t eightBytes(const unsigned char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Four pixels' pairs of neighbours, eight bytes from each of four places,
+// as each pixel's (left, right) bytes of blue, green and red side by side,
+// two pixels to a 128-bit lane.
+__attribute__((target("avx2"))) inline __m256i colourPairs(const unsigned char* data, const int* offsets, __m256i order)
+{
+    return _mm256_shuffle_epi8(_mm256_setr_epi64x(static_cast<long long>(eightBytes(data + offsets[0])),
+                                                  static_cast<long long>(eightBytes(data + offsets[1])),
+                                                  static_cast<long long>(eightBytes(data + offsets[2])),
+                                                  static_cast<long long>(eightBytes(data + offsets[3]))),
+                               order);
+}
+
+// Four pixels' blue, green and red from their neighbours' pairs, weighed
+// across by `wx` (each pixel's 32 - ax and ax bytes, once per channel), then
+// down by (32 - ay, ay) as the words of `first` (the lane's first four
+// channels) and `second` (its last two): six words to a lane.
+__attribute__((target("avx2"))) inline __m256i blendColour(__m256i top, __m256i bottom, __m256i wx, __m256i first,
+                                                           __m256i second)
+{
+    const __m256i half = _mm256_set1_epi32(kSteps * kSteps / 2);
+    const __m256i upper = _mm256_maddubs_epi16(top, wx), lower = _mm256_maddubs_epi16(bottom, wx);
+    const __m256i a = _mm256_madd_epi16(_mm256_unpacklo_epi16(upper, lower), first);
+    const __m256i b = _mm256_madd_epi16(_mm256_unpackhi_epi16(upper, lower), second);
+    return _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(a, half), 2 * kFractionBits),
+                              _mm256_srli_epi32(_mm256_add_epi32(b, half), 2 * kFractionBits));
+}
+
+// Blue-green-red pixels eight at a time while all four neighbours of each
+// lie on the picture, the channels weighed together from one read of each
+// neighbour pair: eight bytes from the pair's row and from the next, of
+// which six are the pair. Returns how many were done.
+__attribute__((target("avx2"))) int sampleColourInsideAvx2(const cv::Mat& src, const int* xs, const int* ys, int count,
+                                                           unsigned char* out)
+{
+    // A pair's eight bytes stay on its row: the last column but one is read
+    // one by one.
+    if (src.cols < 3 || src.rows < 2) return 0;
+    const __m256i limitX = _mm256_set1_epi32(src.cols - 2), limitY = _mm256_set1_epi32(src.rows - 1);
+    const __m256i mask = _mm256_set1_epi32(kSteps - 1);
+    const __m256i steps = _mm256_set1_epi32(kSteps), step = _mm256_set1_epi32(static_cast<int>(src.step));
+    const __m256i pairs = _mm256_setr_epi8(0, 3, 1, 4, 2, 5, 8, 11, 9, 12, 10, 13, -1, -1, -1, -1, 0, 3, 1, 4, 2, 5, 8,
+                                           11, 9, 12, 10, 13, -1, -1, -1, -1);
+    // A pixel's two weight bytes, once per channel.
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, -1, -1, -1, -1, 0, 1, 0, 1, 0, 1, 8, 9,
+                                            8, 9, 8, 9, -1, -1, -1, -1);
+    // Each lane's two pixels' six bytes, then the next quarter's.
+    const __m256i compact = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1, 0, 1, 2, 3, 4, 5,
+                                             8, 9, 10, 11, 12, 13, -1, -1, -1, -1);
+    const std::size_t rowStep = src.step;
+    const unsigned char* data = src.data;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i fx, fy;
+        alignas(32) int offsets[8];
+        if (!eightPlaces<3>(xs + i, ys + i, limitX, limitY, step, fx, fy, offsets)) break;
+        // (32 - ax, ax) as two bytes, and (32 - ay, ay) as two words, of each pixel.
+        const __m256i ax = _mm256_and_si256(fx, mask), ay = _mm256_and_si256(fy, mask);
+        const __m256i xPair = _mm256_or_si256(_mm256_sub_epi32(steps, ax), _mm256_slli_epi32(ax, 8));
+        const __m256i yPair = _mm256_or_si256(_mm256_sub_epi32(steps, ay), _mm256_slli_epi32(ay, 16));
+        const __m256i wxLow = _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(xPair)), spread);
+        const __m256i wxHigh = _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(xPair, 1)), spread);
+        // Pixels 0 to 3, two to a lane, then 4 to 7.
+        const __m256i low =
+            blendColour(colourPairs(data, offsets, pairs), colourPairs(data + rowStep, offsets, pairs), wxLow,
+                        _mm256_permutevar8x32_epi32(yPair, _mm256_setr_epi32(0, 0, 0, 1, 2, 2, 2, 3)),
+                        _mm256_permutevar8x32_epi32(yPair, _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3)));
+        const __m256i high =
+            blendColour(colourPairs(data, offsets + 4, pairs), colourPairs(data + rowStep, offsets + 4, pairs), wxHigh,
+                        _mm256_permutevar8x32_epi32(yPair, _mm256_setr_epi32(4, 4, 4, 5, 6, 6, 6, 7)),
+                        _mm256_permutevar8x32_epi32(yPair, _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7)));
+        // Quarters (pixels 0-1, 4-5 | 2-3, 6-7) put in order, then packed.
+        const __m256i bytes = _mm256_shuffle_epi8(
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), _MM_SHUFFLE(3, 1, 2, 0)), compact);
+        unsigned char* at = out + 3 * i;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(bytes));
+        const __m128i second = _mm256_extracti128_si256(bytes, 1);
+        const std::uint64_t head = static_cast<std::uint64_t>(_mm_cvtsi128_si64(second));
+        const auto tail = static_cast<std::uint32_t>(_mm_extract_epi32(second, 2));
+        std::memcpy(at + 12, &head, sizeof head);
+        std::memcpy(at + 20, &tail, sizeof tail);
     }
     return i;
 }
@@ -500,6 +607,32 @@ public:
         }
     }
 
+    // Whether sampleColour reads blue-green-red pixels as they lie.
+    bool interleaved() const
+    {
+#if defined(ZEMBRIK_WARP_AVX2)
+        return use_ == WarpInstructions::Avx2;
+#else
+        return false;
+#endif
+    }
+
+    // A blue-green-red picture's pixels at the positions of the row, into
+    // `out`; only where interleaved().
+    void sampleColour(const cv::Mat& picture, unsigned char* out)
+    {
+        const int* xs = xs_.data();
+        const int* ys = ys_.data();
+        const int width = size_.width;
+        for (int i = 0; i < width;) {
+#if defined(ZEMBRIK_WARP_AVX2)
+            i += sampleColourInsideAvx2(picture, xs + i, ys + i, width - i, out + 3 * static_cast<std::ptrdiff_t>(i));
+#endif
+            for (const int stop = std::min(width, i + 8); i < stop; ++i)
+                for (int c = 0; c < 3; ++c) out[3 * i + c] = samplePixel(picture, xs[i], ys[i], 3, c);
+        }
+    }
+
     // One plane's pixels at the positions of the row, into `out`.
     void sample(const cv::Mat& plane, unsigned char* out)
     {
@@ -581,6 +714,13 @@ void warpPerspectiveOnWhiteInto(const cv::Mat& picture, const cv::Mat& forward, 
     }
     // OpenCV samples each channel with the same weights, and white is 255 in
     // every channel.
+    if (warp.interleaved()) {
+        for (int y = 0; y < size.height; ++y) {
+            warp.positions(y);
+            warp.sampleColour(picture, output.ptr<unsigned char>(y));
+        }
+        return;
+    }
     cv::Mat planes[3], warped[3];
     cv::split(picture, planes);
     for (cv::Mat& w : warped) w.create(size, CV_8UC1);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -60,46 +61,129 @@ struct BandGreys {
             greysOfBgr(pixels + (static_cast<std::ptrdiff_t>(y) * cols + b.x1) * 3, width,
                        greys.data() + (y - b.y1) * width);
     }
+    // The greys of band `b`; rows and columns that `earlier`'s band holds
+    // too are copied from it rather than converted again.
+    BandGreys(const unsigned char* pixels, int cols, const Band& b, const BandGreys& earlier) : band(b)
+    {
+        if (b.x2 <= b.x1 || b.y2 <= b.y1) return;
+        const size_t width = static_cast<size_t>(b.x2 - b.x1);
+        greys.resize(width * (b.y2 - b.y1));
+        const Band& e = earlier.band;
+        const int from = std::clamp(e.x1, b.x1, b.x2), to = std::clamp(e.x2, from, b.x2);
+        auto convert = [&](int y, int x1, int x2) {
+            if (x2 > x1)
+                greysOfBgr(pixels + (static_cast<std::ptrdiff_t>(y) * cols + x1) * 3, static_cast<size_t>(x2 - x1),
+                           greys.data() + (y - b.y1) * width + (x1 - b.x1));
+        };
+        for (int y = b.y1; y < b.y2; ++y) {
+            if (y < e.y1 || y >= e.y2 || to <= from) {
+                convert(y, b.x1, b.x2);
+                continue;
+            }
+            convert(y, b.x1, from);
+            std::copy_n(earlier.row(y) + (from - e.x1), to - from, greys.data() + (y - b.y1) * width + (from - b.x1));
+            convert(y, to, b.x2);
+        }
+    }
     // The greys of row y, from the band's first column.
     const unsigned char* row(int y) const
     {
         return greys.data() + static_cast<size_t>(y - band.y1) * static_cast<size_t>(band.x2 - band.x1);
     }
 
-    // Mean and population deviation of the greys of `inner`, a part of the
-    // band; false when it is empty.
-    bool statistics(const Band& inner, double& mean, double& deviation) const
+    // Counts the greys of `part`, a part of the band.
+    void count(const Band& part, GreyCounts& counts) const
     {
-        mean = deviation = 0;
+        if (part.x2 <= part.x1) return;
+        for (int y = part.y1; y < part.y2; ++y)
+            counts.add(row(y) + (part.x1 - band.x1), static_cast<size_t>(part.x2 - part.x1));
+    }
+
+    // How often each grey occurs in `inner`, a part of the band; false when
+    // it is empty.
+    bool histogram(const Band& inner, long long (&counted)[256]) const
+    {
         if (inner.x2 <= inner.x1 || inner.y2 <= inner.y1) return false;
         GreyCounts counts;
-        for (int y = inner.y1; y < inner.y2; ++y)
-            counts.add(row(y) + (inner.x1 - band.x1), static_cast<size_t>(inner.x2 - inner.x1));
-        long long histogram[256];
-        counts.total(histogram);
-        histogramStatistics(histogram, static_cast<double>(inner.x2 - inner.x1) * (inner.y2 - inner.y1), mean,
-                            deviation);
+        count(inner, counts);
+        counts.total(counted);
         return true;
     }
 };
+
+// Mean and population deviation of the greys counted over `inner`; false
+// when it is empty.
+bool bandStatistics(const long long (&histogram)[256], const Band& inner, double& mean, double& deviation)
+{
+    mean = deviation = 0;
+    if (inner.x2 <= inner.x1 || inner.y2 <= inner.y1) return false;
+    histogramStatistics(histogram, static_cast<double>(inner.x2 - inner.x1) * (inner.y2 - inner.y1), mean, deviation);
+    return true;
+}
+
+// The parts of `r` outside `s`, as up to four bands: the rows above and
+// below `s`, then left and right of it on its rows.
+template <typename Each>
+void eachPartOutside(const Band& r, const Band& s, Each each)
+{
+    if (r.x2 <= r.x1 || r.y2 <= r.y1) return;
+    if (s.x2 <= r.x1 || r.x2 <= s.x1 || s.y2 <= r.y1 || r.y2 <= s.y1 || s.x2 <= s.x1 || s.y2 <= s.y1) {
+        each(r);
+        return;
+    }
+    const int y1 = std::max(r.y1, s.y1), y2 = std::min(r.y2, s.y2);
+    if (r.y1 < y1) each(Band{r.x1, r.x2, r.y1, y1});
+    if (y2 < r.y2) each(Band{r.x1, r.x2, y2, r.y2});
+    if (r.x1 < s.x1) each(Band{r.x1, s.x1, y1, y2});
+    if (s.x2 < r.x2) each(Band{s.x2, r.x2, y1, y2});
+}
+
+// The histogram of `inner`, a part of `now`'s band, from that of
+// `counted`, a part of `earlier`'s: what they do not share is counted.
+void histogramFrom(const BandGreys& earlier, const Band& counted, const long long (&earlierHistogram)[256],
+                   const BandGreys& now, const Band& inner, long long (&histogram)[256])
+{
+    GreyCounts gone, come;
+    eachPartOutside(counted, inner, [&](const Band& part) { earlier.count(part, gone); });
+    eachPartOutside(inner, counted, [&](const Band& part) { now.count(part, come); });
+    long long lost[256], added[256];
+    gone.total(lost);
+    come.total(added);
+    for (int v = 0; v < 256; ++v) histogram[v] = earlierHistogram[v] - lost[v] + added[v];
+}
 
 // A box: strict, its opposite edges differ by less than `limit` pixels;
 // loose, its left and right edges by less than a sixth of their sum.
 bool frameShape(pix_track* t, int rows, bool strict, double limit = 40)
 {
-    const pix_plot* tl = nullptr;
-    const pix_plot* br = nullptr;
-    const pix_plot* bl = nullptr;
-    const pix_plot* tr = nullptr;
-    for (const pix_plot* p = t->firstPixel; p; p = p->next) {
+    const pix_plot* tl = t->firstPixel;
+    if (!tl) return false;
+    const pix_plot* br = tl;
+    const pix_plot* bl = tl;
+    const pix_plot* tr = tl;
+    // The sums and differences of the corners so far, kept rather than read
+    // back from their pixels: the frame is the longest pixel list there is.
+    int least = tl->x + tl->y, most = least, leastD = rows + tl->x - tl->y, mostD = leastD;
+    for (const pix_plot* p = tl->next; p; p = p->next) {
         const int s = p->x + p->y;
         const int d = rows + p->x - p->y;
-        if (!tl || s <= tl->x + tl->y) tl = p;
-        if (!br || s >= br->x + br->y) br = p;
-        if (!bl || d <= rows + bl->x - bl->y) bl = p;
-        if (!tr || d >= rows + tr->x - tr->y) tr = p;
+        if (s <= least) {
+            tl = p;
+            least = s;
+        }
+        if (s >= most) {
+            br = p;
+            most = s;
+        }
+        if (d <= leastD) {
+            bl = p;
+            leastD = d;
+        }
+        if (d >= mostD) {
+            tr = p;
+            mostD = d;
+        }
     }
-    if (!tl) return false;
     t->topLeftX = tl->x;
     t->topLeftY = tl->y;
     t->topRightX = tr->x;
@@ -265,9 +349,11 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
     double threshold = 110;
     const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
     BandGreys greys(pixels, cols, b);
+    const Band inner = clampBand(cols, rows, x1, x2, y1, y2, false);
+    long long histogram[256] = {};
     if (rows < 700) {
         double m = 0, s = 0;
-        if (!greys.statistics(clampBand(cols, rows, x1, x2, y1, y2, false), m, s)) return nullptr;
+        if (!greys.histogram(inner, histogram) || !bandStatistics(histogram, inner, m, s)) return nullptr;
         if (s < minBandDeviation) return nullptr;
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
@@ -282,6 +368,9 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
         searchedGreys = std::move(greys.greys);
         searchedGreysBand = {b.x1, b.x2, b.y1, b.y2};
         searchedGreysThreshold = threshold;
+        searchedGreysInner = {inner.x1, inner.x2, inner.y1, inner.y2};
+        std::copy(std::begin(histogram), std::end(histogram), std::begin(searchedGreysHistogram));
+        searchedGreysPixels = pixels;
     }
     return frame;
 }
@@ -307,13 +396,27 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
     // The frame search of this band read its greys already.
     const bool kept =
         searched && !searchedGreys.empty() && searchedGreysBand == std::array<int, 4>{b.x1, b.x2, b.y1, b.y2};
-    const BandGreys greys = kept ? BandGreys(b, std::move(searchedGreys)) : BandGreys(pixels, cols, b);
+    // Otherwise it read most of them, and counted them.
+    const bool overlaps = !kept && refine && rows < 700 && !searchedGreys.empty() && searchedGreysPixels == pixels;
+    const auto [sx1, sx2, sy1, sy2] = searchedGreysBand;
+    const BandGreys earlier = overlaps ? BandGreys({sx1, sx2, sy1, sy2}, std::move(searchedGreys)) : BandGreys({}, {});
+    const BandGreys greys = kept       ? BandGreys(b, std::move(searchedGreys))
+                            : overlaps ? BandGreys(pixels, cols, b, earlier)
+                                       : BandGreys(pixels, cols, b);
     searchedGreys.clear();
     if (kept) {
         threshold = searchedGreysThreshold;
     } else if (rows < 700) {
+        const Band inner = clampBand(cols, rows, x1, x2, y1, y2, false);
+        long long histogram[256];
+        if (overlaps) {
+            const auto [cx1, cx2, cy1, cy2] = searchedGreysInner;
+            histogramFrom(earlier, {cx1, cx2, cy1, cy2}, searchedGreysHistogram, greys, inner, histogram);
+        } else if (!greys.histogram(inner, histogram)) {
+            return nullptr;
+        }
         double m = 0, s = 0;
-        if (!greys.statistics(clampBand(cols, rows, x1, x2, y1, y2, false), m, s)) return nullptr;
+        if (!bandStatistics(histogram, inner, m, s)) return nullptr;
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
     }
     auto search = [&](const std::vector<unsigned char>* cut) {

@@ -197,25 +197,28 @@ TEST(PerspectiveWarp, GivesOpenCvsPixelsAtVectorAndBlockEdges)
         {"steep", 1.0, 5.0, 1e-5, false, 0, 0},          {"steep back", 1.0, -5.0, 0, true, 0, 0},
     };
     cv::RNG rng(20261214);
-    for (const Shape& shape : shapes) {
-        cv::Mat picture(shape.rows, shape.cols, CV_8UC1);
-        rng.fill(picture, cv::RNG::UNIFORM, 0, 256);
-        const cv::Point2d centre(shape.cols / 2.0, shape.rows / 2.0);
-        for (const Move& move : moves) {
-            const double turn = move.turnDegrees * CV_PI / 180, flip = move.mirror ? -1 : 1;
-            const double a = move.scale * std::cos(turn), b = move.scale * std::sin(turn);
-            // Around the picture's centre, then moved.
-            const cv::Mat forward =
-                (cv::Mat_<double>(3, 3) << flip * a, -b,
-                 centre.x - flip * a * centre.x + b * centre.y + move.offX * shape.cols, flip * b, a,
-                 centre.y - flip * b * centre.x - a * centre.y + move.offY * shape.rows, move.tilt, -move.tilt, 1);
-            const cv::Mat expected = openCvWarp(picture, forward, shape.out);
-            for (const WarpInstructions set : instructionSets())
-                EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(picture, forward, shape.out, set), expected), 0)
-                    << shape.cols << "x" << shape.rows << " to " << shape.out.width << "x" << shape.out.height << " "
-                    << move.name << " " << nameOf(set);
+    // Grey pages, and the colour frames of a camera, whose channels are
+    // weighed together from their interleaved bytes.
+    for (const Shape& shape : shapes)
+        for (const int type : {CV_8UC1, CV_8UC3}) {
+            cv::Mat picture(shape.rows, shape.cols, type);
+            rng.fill(picture, cv::RNG::UNIFORM, 0, 256);
+            const cv::Point2d centre(shape.cols / 2.0, shape.rows / 2.0);
+            for (const Move& move : moves) {
+                const double turn = move.turnDegrees * CV_PI / 180, flip = move.mirror ? -1 : 1;
+                const double a = move.scale * std::cos(turn), b = move.scale * std::sin(turn);
+                // Around the picture's centre, then moved.
+                const cv::Mat forward =
+                    (cv::Mat_<double>(3, 3) << flip * a, -b,
+                     centre.x - flip * a * centre.x + b * centre.y + move.offX * shape.cols, flip * b, a,
+                     centre.y - flip * b * centre.x - a * centre.y + move.offY * shape.rows, move.tilt, -move.tilt, 1);
+                const cv::Mat expected = openCvWarp(picture, forward, shape.out);
+                for (const WarpInstructions set : instructionSets())
+                    EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(picture, forward, shape.out, set), expected), 0)
+                        << shape.cols << "x" << shape.rows << "x" << picture.channels() << " to " << shape.out.width
+                        << "x" << shape.out.height << " " << move.name << " " << nameOf(set);
+            }
         }
-    }
 }
 
 // A colour picture straightened into a view of a copy of itself, as a
@@ -252,8 +255,9 @@ TEST(PerspectiveWarp, WritesColourIntoAViewWithOpenCvsPixels)
 // inverted.
 TEST(PerspectiveWarp, GivesOpenCvsPixelsWhereTheDenominatorVanishes)
 {
-    cv::Mat picture(90, 120, CV_8UC1);
-    cv::RNG(11).fill(picture, cv::RNG::UNIFORM, 0, 256);
+    cv::Mat grey(90, 120, CV_8UC1), colour(90, 120, CV_8UC3);
+    cv::RNG(11).fill(grey, cv::RNG::UNIFORM, 0, 256);
+    cv::RNG(12).fill(colour, cv::RNG::UNIFORM, 0, 256);
     const cv::Mat transforms[] = {
         // The horizon runs through the output.
         (cv::Mat_<double>(3, 3) << 1, 0, 0, 0, 1, 0, 0.02, 0.01, -1),
@@ -262,12 +266,14 @@ TEST(PerspectiveWarp, GivesOpenCvsPixelsWhereTheDenominatorVanishes)
         (cv::Mat_<double>(3, 3) << 1, 0, 0, 0, 1, 0, 0, 0.03125, -1),
         (cv::Mat_<double>(3, 3) << 1, 2, 3, 2, 4, 6, 0, 0, 0),
     };
-    for (std::size_t i = 0; i < std::size(transforms); ++i) {
-        const cv::Mat expected = openCvWarp(picture, transforms[i], picture.size());
-        for (const WarpInstructions set : instructionSets())
-            EXPECT_EQ(differingPixels(warpPerspectiveOnWhite(picture, transforms[i], picture.size(), set), expected), 0)
-                << "transform " << i << " " << nameOf(set);
-    }
+    for (const cv::Mat& picture : {grey, colour})
+        for (std::size_t i = 0; i < std::size(transforms); ++i) {
+            const cv::Mat expected = openCvWarp(picture, transforms[i], picture.size());
+            for (const WarpInstructions set : instructionSets())
+                EXPECT_EQ(
+                    differingPixels(warpPerspectiveOnWhite(picture, transforms[i], picture.size(), set), expected), 0)
+                    << "transform " << i << " channels " << picture.channels() << " " << nameOf(set);
+        }
 }
 
 } // namespace
