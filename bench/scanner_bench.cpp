@@ -336,21 +336,26 @@ void encodePage(benchmark::State& state)
 
 // The barcode step alone on the page the reading hands it (half size, or a
 // 150-dpi page whole): what a page without any code costs beyond the
-// reading of one with a QR code.
-void barcodeStep(benchmark::State& state, Variant variant)
+// reading of one with a QR code. `Near` takes it as the reading first does:
+// a code seen at its place but not read is left there ("left").
+void barcodeStep(benchmark::State& state, Variant variant,
+                 zembrik::engine::barcode_info::Reach reach = zembrik::engine::barcode_info::Reach::Whole)
 {
     enterWorkFolder();
     putBack("step.jpg", sheetBytes(variant));
     // A 150-dpi page is read at its own size.
-    const bool whole = variant == Variant::NoQr150 || variant == Variant::QrBlurred150;
+    const bool whole = variant == Variant::NoQr150 || variant == Variant::Qr150 || variant == Variant::QrBlurred150;
     const cv::Mat page = cv::imread("step.jpg", whole ? cv::IMREAD_GRAYSCALE : cv::IMREAD_REDUCED_GRAYSCALE_2);
     std::string text;
+    bool left = false;
     for (auto _ : state) {
         zembrik::engine::barcode_info barcode;
-        text = barcode.readFromPicture("step.jpg", page, whole ? 1 : 0.5);
+        text = barcode.readFromPicture("step.jpg", page, whole ? 1 : 0.5, reach);
+        left = barcode.searchLeft;
         benchmark::DoNotOptimize(text.data());
     }
     state.counters["read"] = !text.empty();
+    if (reach == zembrik::engine::barcode_info::Reach::Near) state.counters["left"] = left;
 }
 
 BENCHMARK_CAPTURE(readNoisySheets, no_qr_100, 300.0, false)->Unit(benchmark::kMillisecond);
@@ -363,6 +368,11 @@ BENCHMARK_CAPTURE(barcodeStep, no_qr, Variant::NoQr)->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(barcodeStep, no_qr_150dpi, Variant::NoQr150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, qr_blurred, Variant::QrBlurred)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, qr_blurred_150dpi, Variant::QrBlurred150)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(barcodeStep, near_qr_150dpi, Variant::Qr150, zembrik::engine::barcode_info::Reach::Near)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(barcodeStep, near_qr_blurred_150dpi, Variant::QrBlurred150,
+                  zembrik::engine::barcode_info::Reach::Near)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, code128, Variant::Code128)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, datamatrix, Variant::DataMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(writePage)->Unit(benchmark::kMillisecond);

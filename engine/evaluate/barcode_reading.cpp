@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -145,6 +146,61 @@ int bitCount(std::uint32_t v)
     return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
 }
 
+// Ink pixels, edges along the rows and edges down the columns of the window
+// at `first` split at `threshold`.
+struct WindowEdges {
+    int dark = 0, rowEdges = 0, columnEdges = 0;
+};
+
+template <typename Count>
+[[gnu::always_inline]] inline WindowEdges countWindow(const unsigned char* first, std::size_t step, int threshold,
+                                                      Count count)
+{
+    WindowEdges e;
+    std::uint32_t above = 0;
+    for (int y = 0; y < kWindow; ++y) {
+        const std::uint32_t ink = inkBits(first + y * step, threshold);
+        e.dark += count(ink);
+        e.rowEdges += count((ink ^ (ink >> 1)) & (kWindowBits >> 1));
+        if (y > 0) e.columnEdges += count(ink ^ above);
+        above = ink;
+    }
+    return e;
+}
+
+WindowEdges countWindowPlain(const unsigned char* first, std::size_t step, int threshold)
+{
+    return countWindow(first, step, threshold, bitCount);
+}
+
+// The counting is most of the window test: where the processor counts bits
+// in one instruction, it is several times cheaper.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// Inlined into the function built for the instruction, where it becomes it.
+struct HardwareCount {
+    [[gnu::always_inline]] int operator()(std::uint32_t v) const { return __builtin_popcount(v); }
+};
+
+__attribute__((target("popcnt"))) WindowEdges countWindowPopcnt(const unsigned char* first, std::size_t step,
+                                                                int threshold)
+{
+    return countWindow(first, step, threshold, HardwareCount{});
+}
+
+#endif
+
+using WindowCounter = WindowEdges (*)(const unsigned char* first, std::size_t step, int threshold);
+
+WindowCounter windowCounter()
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    static const WindowCounter counter = __builtin_cpu_supports("popcnt") ? countWindowPopcnt : countWindowPlain;
+    return counter;
+#else
+    return countWindowPlain;
+#endif
+}
+
 // A symbol is printed in ink: the mean of a dense window's ink lies far
 // below the mean of its paper, even blurred or washed out. A form's grey
 // print (the sheet's title) under a scanner's grain lies some 45 levels
@@ -174,8 +230,11 @@ enum class Density { None, Faint, Inked };
 // With `found`, every window that passes is added to it (as a rectangle of
 // `grey`) instead of the test stopping at the first inked one; the answer is
 // then None or Faint. `strongest`, when given, is raised to the largest
-// contrast of a window looked at.
-Density denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr, int* strongest = nullptr)
+// contrast of a window looked at. With `firstDense`, the test stops at the
+// first window that passes, inked or not, and answers Faint for it; its
+// None and `strongest` are then those of the whole test.
+Density denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr, int* strongest = nullptr,
+                    bool firstDense = false)
 {
     const int cols = grey.cols / kCell, rows = grey.rows / kCell;
     if (cols < 2 || rows < 2) return Density::None;
@@ -208,6 +267,7 @@ Density denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr,
     cellRow(0, lowBelow, highBelow);
     constexpr int area = kWindow * kWindow;
     Density density = Density::None;
+    const WindowCounter countEdges = windowCounter();
     for (int cy = 0; cy + 1 < rows; ++cy) {
         std::swap(lowTop, lowBelow);
         std::swap(highTop, highBelow);
@@ -218,22 +278,15 @@ Density denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr,
             if (strongest) *strongest = std::max(*strongest, lightest - darkest);
             if (lightest - darkest < kMinContrast) continue;
             const int threshold = (darkest + lightest) / 2;
-            int dark = 0, rowEdges = 0, columnEdges = 0;
-            std::uint32_t above = 0;
-            for (int y = 0; y < kWindow; ++y) {
-                const std::uint32_t ink = inkBits(
-                    grey.ptr<unsigned char>(cy * kCell + y) + static_cast<std::ptrdiff_t>(cx) * kCell, threshold);
-                dark += bitCount(ink);
-                rowEdges += bitCount((ink ^ (ink >> 1)) & (kWindowBits >> 1));
-                if (y > 0) columnEdges += bitCount(ink ^ above);
-                above = ink;
-            }
+            const auto [dark, rowEdges, columnEdges] = countEdges(
+                grey.ptr<unsigned char>(cy * kCell) + static_cast<std::ptrdiff_t>(cx) * kCell, grey.step[0], threshold);
             if (dark < area / 5 || dark > area * 4 / 5) continue;
             if (std::max(rowEdges, columnEdges) * 10 < kEdgesPerLine10 * kWindow) continue;
             if (found) {
                 found->emplace_back(cx * kCell, cy * kCell, kWindow, kWindow);
                 continue;
             }
+            if (firstDense) return Density::Faint;
             if (inkSeparation(grey, cx * kCell, cy * kCell, threshold) >= kInkSeparation) return Density::Inked;
             density = Density::Faint;
         }
@@ -274,23 +327,62 @@ cv::Mat halveBlocks(const cv::Mat& grey)
     return half;
 }
 
-SymbolLook lookForSymbol(const cv::Mat& grey)
-{
-    int strongest = 0;
-    const Density full = denseWindow(grey, nullptr, &strongest);
-    if (full == Density::Inked) return {true, true, true};
-    cv::Mat half;
-    cv::resize(grey, half, cv::Size(grey.cols / 2, grey.rows / 2), 0, 0, cv::INTER_AREA);
-    const Density halved = denseWindow(half);
-    const bool blind = strongest < 2 * kMinContrast;
-    const cv::Mat quarter = halveBlocks(half);
-    if (full == Density::None && halved == Density::None)
-        return {false, blind || denseWindow(quarter) != Density::None, false};
-    // Faint print alone is taken for no symbol by the quick look too, save
-    // where a QR code of wide modules shows in ink at a quarter of the size.
-    const bool inked = halved == Density::Inked || blind;
-    return {true, inked || denseWindow(quarter) == Density::Inked, inked};
-}
+// The look at a page, taken only as far as the search needs it. Whether the
+// page may hold a symbol at all is settled by its first dense window, looked
+// for on the half-size copy first (a quarter of the pixels, and where a
+// blurred code still shows); the rest of the look wants every window. A
+// test run to its end is kept for the rest.
+class SymbolLooker {
+public:
+    explicit SymbolLooker(const cv::Mat& grey) : grey_(grey) {}
+
+    bool mayHold()
+    {
+        if ((full_ && *full_ != Density::None) || (halved_ && *halved_ != Density::None)) return true;
+        if (!halved_) {
+            if (denseWindow(half(), nullptr, nullptr, true) != Density::None) return true;
+            halved_ = Density::None;
+        }
+        if (!full_) {
+            int strongest = 0;
+            if (denseWindow(grey_, nullptr, &strongest, true) != Density::None) return true;
+            full_ = Density::None;
+            strongest_ = strongest;
+        }
+        return false;
+    }
+
+    SymbolLook look()
+    {
+        if (!full_) {
+            int strongest = 0;
+            full_ = denseWindow(grey_, nullptr, &strongest);
+            strongest_ = strongest;
+        }
+        if (*full_ == Density::Inked) return {true, true, true};
+        if (!halved_) halved_ = denseWindow(half());
+        const bool blind = strongest_ < 2 * kMinContrast;
+        const cv::Mat quarter = halveBlocks(half());
+        if (*full_ == Density::None && *halved_ == Density::None)
+            return {false, blind || denseWindow(quarter) != Density::None, false};
+        // Faint print alone is taken for no symbol by the quick look too, save
+        // where a QR code of wide modules shows in ink at a quarter of the size.
+        const bool inked = *halved_ == Density::Inked || blind;
+        return {true, inked || denseWindow(quarter) == Density::Inked, inked};
+    }
+
+private:
+    const cv::Mat& half()
+    {
+        if (half_.empty()) cv::resize(grey_, half_, cv::Size(grey_.cols / 2, grey_.rows / 2), 0, 0, cv::INTER_AREA);
+        return half_;
+    }
+
+    const cv::Mat& grey_;
+    cv::Mat half_;
+    std::optional<Density> full_, halved_;
+    int strongest_ = 0;
+};
 
 // The reader's search over a whole form page can miss a symbol it reads at
 // once from a crop around it (a DataMatrix among the print, a light-on-dark
@@ -661,9 +753,10 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
     // A page where nothing looks like a symbol, even at a quarter of its
     // size (a QR code of wide modules), is spared the quick QR look too; the
     // full search stays for pages that look so at full or half size.
-    const SymbolLook look = lookForSymbol(grey);
+    SymbolLooker looker(grey);
+    SymbolLook look;
     bool placeTried = false;
-    if (reach == Reach::Near && look.mayHold) {
+    if (reach == Reach::Near && looker.mayHold()) {
         // The near search reads a QR code at its place alone, for a fraction
         // of the whole page's look. A code seen there but not read leaves
         // every other look to the caller: the page holds no other code as a
@@ -675,7 +768,10 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
         searchLeft = found.empty() && place.seen;
         placeTried = true;
     }
+    // A code read at its place, or seen there and left, needs no more of the
+    // look.
     if (found.empty() && !searchLeft) {
+        look = looker.look();
         found = look.quickLook ? quickQrRead(grey) : ZXing::Results{};
         offset = cv::Point2d(0, 0);
         zoom = 1;

@@ -276,4 +276,53 @@ TEST_F(BarcodeFile, BlurredCodesReadAtTheirPlaceFromTheHalfSizePicture)
     }
 }
 
+// The reading's first look at a page (the near search) leaves the wider
+// search only where a QR code stands at its place unread: a blurred code
+// there costs many decodes, which the marks may spare. Every other page is
+// read, or found empty, by the near search itself.
+TEST_F(BarcodeFile, NearSearchLeavesTheRestOnlyForACodeSeenAtItsPlace)
+{
+    const std::string code = zembrik::sheetgen::sheet::codeString(1, 4321, 50, 4071, 1);
+    const struct {
+        const char* name;
+        bool qr, code128;
+        double blur;
+        bool read, left;
+    } cases[] = {
+        {"sharp QR", true, false, 0, true, false},
+        {"QR blurred past reading", true, false, 2.5, false, true},
+        {"no code", false, false, 0, false, false},
+        {"Code 128 off the QR place", false, true, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sg::ScanRequest r;
+        r.marks.answers = "ABCDEABCDE";
+        r.marks.student = "4071";
+        r.dpi = 150;
+        r.degradations.rotateDegrees = 0.7;
+        r.degradations.jpegQuality = 90;
+        r.degradations.blurSigma = c.blur;
+        if (c.qr) r.qrText = code;
+        if (c.code128) {
+            r.code.symbology = sg::Symbology::Code128;
+            r.code.text = code;
+            r.code.centre = {480, 1020};
+        }
+        const std::string path = (dir.path() / "near.jpg").string();
+        sg::writeScan(path, r);
+        const cv::Mat page = cv::imread(path, cv::IMREAD_GRAYSCALE);
+        ASSERT_FALSE(page.empty());
+        barcode_info b;
+        EXPECT_EQ(b.readFromPicture(path, page, 1.0, barcode_info::Reach::Near), c.read ? code : "");
+        EXPECT_EQ(b.searchLeft, c.left);
+        EXPECT_EQ(b.positions.size(), 1u);
+        if (!c.left) continue;
+        // The rest of the search takes the near search's place in the list.
+        EXPECT_EQ(b.readFromPicture(path, page, 1.0, barcode_info::Reach::Rest), "");
+        EXPECT_FALSE(b.searchLeft);
+        EXPECT_EQ(b.positions.size(), 1u);
+    }
+}
+
 } // namespace
