@@ -13,7 +13,6 @@
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace zembrik {
@@ -194,6 +193,21 @@ void BeginBundleDocument(PdfExportState& state)
     state.section = -2;
 }
 
+void WriteReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
+                    const PdfExportContext& context, const std::filesystem::path& path)
+{
+    // Most of the time goes into laying out and writing the pages, which
+    // the stream does as the walk leaves each section: the count of frames
+    // walked follows the work, and Cancel between two of them drops the
+    // unfinished file.
+    ExportTotal(FramesToWalk(frames));
+    pdf::PdfFileStream stream(path);
+    BuiltPdf built = BuildReportPdf(exporter, frames, context, &stream);
+    ExportSubStep();
+    const pdf::PdfResult written = stream.Finish(*built.document);
+    if (!written) throw PdfExportError(written.error);
+}
+
 PdfExportOutcome ExportReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
                                  const PdfExportContext& context)
 {
@@ -205,17 +219,7 @@ PdfExportOutcome ExportReportPdf(const PdfExporter& exporter, const std::vector<
     ExportProgress progress;
     try {
         RunExportWork(env.dialogParent, toQString(GetText("NoForm", "Message", 51)), progress, [&] {
-            // Most of the time goes into laying out and writing the pages,
-            // which the stream does as the walk leaves each section: the
-            // count of frames walked follows the work, and Cancel between
-            // two of them drops the unfinished file.
-            ExportTotal(static_cast<int>(
-                std::count_if(frames.begin(), frames.end(), [](const FrameModel* f) { return f != nullptr; })));
-            pdf::PdfFileStream stream(outcome.path);
-            BuiltPdf built = BuildReportPdf(exporter, frames, context, &stream);
-            ExportSubStep();
-            const pdf::PdfResult written = stream.Finish(*built.document);
-            if (!written) throw PdfExportError(written.error);
+            WriteReportPdf(exporter, frames, context, outcome.path);
             outcome.written = true;
         });
     } catch (const ExportCancelled&) {

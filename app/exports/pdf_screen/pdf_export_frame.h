@@ -192,6 +192,13 @@ pdf::RenderTable& OpenListTable(const PdfExportState& state);
 // block goes below them.
 void BeginBundleDocument(PdfExportState& state);
 
+// The walk and the writing of the export within the run on this thread:
+// its dialog counts the frames, and the pages go to `path` as the walk
+// leaves each section; the file appears whole at the end or not at all.
+// Throws PdfExportError, and ExportCancelled on Cancel.
+void WriteReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
+                    const PdfExportContext& context, const std::filesystem::path& path);
+
 // The whole export: names the file by the title and the time, builds and
 // writes into the report folder on a worker behind a progress dialog that
 // counts the page's frames, the pages written as the walk goes, and ends in
