@@ -3,8 +3,7 @@
 // item analysis of every school, the student exam summary of every pupil and
 // every pupil's card. The page is built once, unmeasured; a run is the whole
 // export as the button makes it (the walk over the page's frames and the
-// file written). The PDF's walk and its writing are also given apart, since
-// the writing takes no step the dialog could count. The catalogue's card
+// file written). The catalogue's card
 // request (every pupil's card straight to a PDF) is measured with its peak;
 // one size a run keeps the process's peak its own:
 //   /usr/bin/time -v taskset -c N ./bench_all_page_exports --benchmark_filter=CardRequest/10000
@@ -26,14 +25,13 @@
 #include "model/list_registry.h"
 #include "model/settings_records.h"
 #include "platform/file_opener.h"
-#include "platform/pdf_writer.h"
 #include "scoring/instance_evaluation.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <exception>
 #include <filesystem>
 #include <memory>
 
@@ -178,9 +176,12 @@ ExcelExporter ExcelOf(int kind)
     }
 }
 
-void Seconds(benchmark::State& state, const char* name, std::chrono::steady_clock::duration d)
+// The written file's size, and the file gone.
+void FileCounter(benchmark::State& state, const std::filesystem::path& file)
 {
-    state.counters[name] = std::chrono::duration<double>(d).count();
+    if (!std::filesystem::exists(file)) return;
+    state.counters["file_mib"] = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024);
+    std::filesystem::remove(file);
 }
 
 // Args: pupils, kind.
@@ -195,16 +196,13 @@ void BM_AllPageExcel(benchmark::State& state)
         out = ExcelOf(kind)(roll.env(), frames);
         if (!out.written) state.SkipWithError(out.error.c_str());
     }
-    if (out.written) {
-        state.counters["file_mib"] = static_cast<double>(std::filesystem::file_size(out.path)) / (1024.0 * 1024);
-        std::filesystem::remove(out.path);
-    }
+    FileCounter(state, out.path);
     state.counters["frames"] = static_cast<double>(frames.size());
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();
 }
 
-// Args: pupils, kind. The export as ExportReportPdf makes it, timed in its
-// two halves: the walk that converts the frames and the writing.
+// Args: pupils, kind. The export as ExportReportPdf makes it: the walk over
+// the frames, the pages written as it leaves each section.
 void BM_AllPagePdf(benchmark::State& state)
 {
     const Roll& roll = RollOf(state.range(0));
@@ -212,22 +210,14 @@ void BM_AllPagePdf(benchmark::State& state)
     const std::vector<FrameModel> page = roll.page(kind);
     const std::vector<const FrameModel*> frames = Models(page);
     const std::filesystem::path file = roll.folder / "all.pdf";
-    std::chrono::steady_clock::duration walk{}, write{};
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const BuiltPdf built = BuildReportPdf(*ReportPdfExporter(kind), frames, {roll.env()});
-        const auto walked = std::chrono::steady_clock::now();
-        const pdf::PdfResult written = pdf::WritePdf(*built.document, file);
-        write += std::chrono::steady_clock::now() - walked;
-        walk += walked - start;
-        if (!written) state.SkipWithError(written.error.c_str());
+        try {
+            WriteReportPdf(*ReportPdfExporter(kind), frames, {roll.env()}, file);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+        }
     }
-    Seconds(state, "walk_s", walk / state.iterations());
-    Seconds(state, "write_s", write / state.iterations());
-    if (std::filesystem::exists(file)) {
-        state.counters["file_mib"] = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024);
-        std::filesystem::remove(file);
-    }
+    FileCounter(state, file);
     state.counters["frames"] = static_cast<double>(frames.size());
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();
 }
@@ -262,10 +252,7 @@ void BM_CardRequestPdf(benchmark::State& state)
         out = MakeStudentReportsPDF(context, roll.exam, roll.instance, false, request);
         if (!out.written) state.SkipWithError(out.error.c_str());
     }
-    if (out.written) {
-        state.counters["file_mib"] = static_cast<double>(std::filesystem::file_size(out.path)) / (1024.0 * 1024);
-        std::filesystem::remove(out.path);
-    }
+    FileCounter(state, out.path);
     state.counters["cards"] = static_cast<double>(context.listedIds.size());
     state.counters["peak_rss_mib_before"] = before;
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();

@@ -630,6 +630,7 @@ TEST_F(Progress, TheCardRequestCountsItsPupilsAndCancelLeavesNoFile)
     EXPECT_EQ(FilesUnder(log).size(), 1u);
     const std::vector<FrameModel> frames = StudentReportFrames(context, twice, twice->instances.head, false, request);
     std::vector<const FrameModel*> walk;
+    walk.reserve(frames.size());
     for (const FrameModel& f : frames) walk.push_back(&f);
     const BuiltPdf built = BuildReportPdf(*ReportPdfExporter(3), walk, {context.env});
     ASSERT_TRUE(pdf::WritePdf(*built.document, log / "held_cards.pdf"));
