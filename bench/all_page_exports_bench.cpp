@@ -34,6 +34,9 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -52,7 +55,9 @@ struct Roll {
     ExamInstance* instance = nullptr;
     ReportInputs in;
     ClosedOpener opener;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "zembrik_bench_all_exports";
+    // One folder a process: two runs at once must not remove each other's files.
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zembrik_bench_all_exports_" + std::to_string(getpid()));
 
     explicit Roll(std::int64_t pupils)
     {
