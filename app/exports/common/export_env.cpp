@@ -16,6 +16,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -75,6 +76,12 @@ std::tm ExportLocalTime(const ExportEnv& env)
     std::tm out{};
     localtime_r(&t, &out);
     return out;
+}
+
+int FramesToWalk(const std::vector<const FrameModel*>& frames)
+{
+    return static_cast<int>(
+        std::count_if(frames.begin(), frames.end(), [](const FrameModel* f) { return f != nullptr; }));
 }
 
 void StartExport(const ExportEnv& env) { Status(env, toQString(GetText("NoForm", "Message", 51))); }

@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QString;
 class QWidget;
@@ -29,6 +30,7 @@ class QWidget;
 namespace zembrik {
 
 struct Exam;
+struct FrameModel;
 class Dialogs;
 class FileOpener;
 
@@ -90,6 +92,10 @@ std::tm ExportLocalTime(const ExportEnv& env);
 
 // `text` on the environment's status bar, when it has one.
 void ShowExportStatus(const ExportEnv& env, std::u16string_view text);
+
+// The frames a walk over the page converts (all but the null ones): the
+// total its progress dialog counts toward, one step a frame.
+int FramesToWalk(const std::vector<const FrameModel*>& frames);
 
 // The busy text ("NoForm","Message",51) while the file is written.
 void StartExport(const ExportEnv& env);

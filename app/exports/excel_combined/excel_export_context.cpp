@@ -63,8 +63,15 @@ CombinedExcelResult RunCombinedExport(const std::vector<const FrameModel*>& fram
         result.book = ctx.book;
         std::error_code ec;
         std::filesystem::create_directories(env.reportFolder, ec);
+        // The page's own file counts its frames; a request's file (named)
+        // is one of the files whose schools the request counts.
+        const bool countsFrames = host.fileName.empty();
+        if (countsFrames) ExportTotal(FramesToWalk(frames));
         for (const FrameModel* frame : frames) {
-            ExportStep();
+            if (countsFrames)
+                ExportStep();
+            else
+                ExportSubStep();
             for (const FrameClassWriter& w : setup.writers) {
                 if (frame->className != w.className) continue;
                 // A row before any title frame has no worksheet to go to.

@@ -92,6 +92,7 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
         x.allowPercentageNets = in.env.options.AllowPercentageNets;
         x.paintFrame = in.paintFrame;
         x.listImage = in.listImage;
+        ExportTotal(FramesToWalk(in.frames));
         Walk(x, in.frames, table);
         SetUpPrinting(book);
         out.sheets = book.sheetCount();

@@ -79,6 +79,7 @@ void ForEachRequestSchool(const RequestPdfContext& context, int selector,
                                                 : context.listedIds;
     // One index of the sitting serves every school.
     const PopulationInputs population = IndexedPopulation(context.population);
+    ExportTotal(static_cast<int>(ids.size()));
     for (int id : ids) {
         ExportStep();
         if (SchoolIn(population.index.get(), *context.population.lists, id) == nullptr) continue;

@@ -140,6 +140,7 @@ void WriteItemAnalysis(ExcelRun& run, const std::vector<const FrameModel*>& fram
     const ExcelKindLayout layout = TitleKindLayout(1);
     int items = 0; // runs over the whole export: its parity picks the half
     for (const FrameModel* f : frames) {
+        run.frameStep();
         if (f->className == frame_class::kReportsHdrFrm)
             OpenTitleSheet(run, *f, layout);
         else if (f->className == frame_class::kItemsFrame && run.sheet != nullptr)
@@ -151,6 +152,7 @@ void WriteExamStats(ExcelRun& run, const std::vector<const FrameModel*>& frames)
 {
     const ExcelKindLayout layout = TitleKindLayout(6);
     for (const FrameModel* f : frames) {
+        run.frameStep();
         if (f->className == frame_class::kReportsHdrFrm)
             OpenTitleSheet(run, *f, layout);
         else if (f->className == frame_class::kExamStatsFrame && run.sheet != nullptr)
@@ -162,6 +164,7 @@ void WriteQuestionDifficulty(ExcelRun& run, const std::vector<const FrameModel*>
 {
     const ExcelKindLayout layout = TitleKindLayout(10);
     for (const FrameModel* f : frames) {
+        run.frameStep();
         if (f->className == frame_class::kReportsHdrFrm)
             OpenTitleSheet(run, *f, layout);
         else if (run.sheet == nullptr)

@@ -21,6 +21,7 @@ void OpenListSheet(ExcelRun& run)
 void WriteReportCatalogue(ExcelRun& run, const std::vector<const FrameModel*>& frames)
 {
     for (const FrameModel* f : frames) {
+        run.frameStep();
         if (f->className != frame_class::kRootReportFrame) continue;
         if (run.sheet == nullptr) {
             OpenListSheet(run);
@@ -34,6 +35,7 @@ void WriteReportCatalogue(ExcelRun& run, const std::vector<const FrameModel*>& f
 void WriteSelectList(ExcelRun& run, const std::vector<const FrameModel*>& frames)
 {
     for (const FrameModel* f : frames) {
+        run.frameStep();
         if (f->className != frame_class::kSelectItemFrame) continue;
         OpenListSheet(run);
         if (const FrameItem* label = f->item("ReportNameText")) CopyLabelToCell(*run.sheet, *label, run.row, 1);

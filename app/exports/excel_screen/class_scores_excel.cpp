@@ -230,6 +230,7 @@ void WriteClassScores(ExcelRun& run, const std::vector<const FrameModel*>& frame
     const int lessons = ScoreLessonCount(run.env.exam);
     const ExcelKindLayout layout = TitleKindLayout(4, lessons + 8);
     for (const FrameModel* f : frames) {
+        run.frameStep();
         const std::string& cls = f->className;
         if (cls == frame_class::kReportsHdrFrm) {
             OpenTitleSheet(run, *f, layout);
@@ -258,6 +259,7 @@ void WriteScoreList(ExcelRun& run, const std::vector<const FrameModel*>& frames,
         kind == 14 ? frame_class::kShowCoordCompTopicResultsFrm : frame_class::kShowSchoolCompTopicResultsFrm,
         kind == 14 ? frame_class::kShowCoordCompSubsectResultsFrm : frame_class::kShowSchoolCompSubsectResultsFrm};
     for (const FrameModel* f : frames) {
+        run.frameStep();
         const std::string& cls = f->className;
         if (cls == frame_class::kReportsHdrFrm) {
             OpenTitleSheet(run, *f, layout);

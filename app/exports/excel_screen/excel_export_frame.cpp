@@ -41,10 +41,19 @@ ExcelRun::ExcelRun(const ExcelExportEnv& e, std::filesystem::path p)
 
 Worksheet& ExcelRun::addSheet()
 {
-    ExportStep();
+    // Within a frame's step: the dialog paints and Cancel acts, the count stays.
+    ExportSubStep();
     sheet = &book->addWorksheet();
     row = 1;
     return *sheet;
+}
+
+void ExcelRun::frameStep() const
+{
+    if (countsFrames)
+        ExportStep();
+    else
+        ExportSubStep();
 }
 
 void ExcelRun::save() const
@@ -62,16 +71,18 @@ ExcelExportOutcome RunExcelExport(const ExcelExportEnv& env, int titleEntry,
     out.path =
         ReportFilePath(env.reportFolder, GetText("NoForm", "ReportItems", titleEntry), ExportLocalTime(env), ".xlsx");
     StartExport(env);
-    WriteExcelFile(env, frames, body, out);
+    WriteExcelFile(env, frames, body, out, true);
     FinishExport(env, out, kNoProgramOpensText);
     return out;
 }
 
 void WriteExcelFile(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames,
-                    const ExcelExportBody& body, ExportOutcome& out)
+                    const ExcelExportBody& body, ExportOutcome& out, bool countFrames)
 {
     try {
         ExcelRun run(env, out.path);
+        run.countsFrames = countFrames;
+        if (countFrames) ExportTotal(FramesToWalk(frames));
         body(run, frames);
         // A page with no title block still gives a workbook that opens.
         if (run.book->sheetCount() == 0) run.book->addWorksheet();

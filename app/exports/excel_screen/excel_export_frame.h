@@ -76,9 +76,15 @@ public:
     int lastColumn = 1;         // of the title rows and full-width rows
     // The class part of the latest title block with a "/" in its class text.
     std::u16string sheetNamePart;
+    // Whether the dialog counts this run's frames (the page's own export)
+    // rather than what an outer walk counts (the schools of a request).
+    bool countsFrames = false;
 
     // Appends a sheet, makes it current and sets the row to 1.
     Worksheet& addSheet();
+    // Each writer's walk takes one step per frame of the page, so the dialog
+    // paints, counts it (when the run counts frames) and takes Cancel.
+    void frameStep() const;
     // Writes the workbook to `path` once, at the end; throws on failure.
     void save() const;
 };
@@ -88,15 +94,16 @@ using ExcelExportOutcome = ExportOutcome;
 using ExcelExportBody = std::function<void(ExcelRun&, const std::vector<const FrameModel*>&)>;
 
 // One export: names the file from ("NoForm","ReportItems",titleEntry) and
-// the local time, shows the busy text, runs `body` over the frames, saves
-// once and ends in FinishExport.
+// the local time, shows the busy text, runs `body` over the frames (the
+// progress dialog counting them), saves once and ends in FinishExport.
 ExcelExportOutcome RunExcelExport(const ExcelExportEnv& env, int titleEntry,
                                   const std::vector<const FrameModel*>& frames, const ExcelExportBody& body);
 
 // Runs `body` over the frames into a new workbook saved at out.path:
-// out.written, or out.error with the reason and no file.
+// out.written, or out.error with the reason and no file. With
+// `countFrames` the progress dialog counts the frames toward their number.
 void WriteExcelFile(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames,
-                    const ExcelExportBody& body, ExportOutcome& out);
+                    const ExcelExportBody& body, ExportOutcome& out, bool countFrames = false);
 
 // ---- reading the frames ----
 

@@ -159,6 +159,7 @@ void WriteClassItemAnalysis(ExcelRun& run, const std::vector<const FrameModel*>&
 {
     const ExcelKindLayout layout = TitleKindLayout(2);
     for (const FrameModel* f : frames) {
+        run.frameStep();
         if (f->className == frame_class::kReportsHdrFrm)
             OpenTitleSheet(run, *f, layout);
         else if (run.sheet == nullptr)
@@ -174,6 +175,7 @@ void WriteSchoolItemAnalysis(ExcelRun& run, const std::vector<const FrameModel*>
 {
     const ExcelKindLayout layout = SectionTitleLayout(16, 16, 0, false);
     for (const FrameModel* f : frames) {
+        run.frameStep();
         if (f->className == frame_class::kReportsHdrFrm) OpenTitleSheet(run, *f, layout);
         // The page always opens with a title block; rows before one have no sheet.
         else if (run.sheet == nullptr)
@@ -190,6 +192,7 @@ void WriteQuestionDetail(ExcelRun& run, const std::vector<const FrameModel*>& fr
     const ExcelKindLayout layout = TitleKindLayout(5);
     int titles = 0;
     for (const FrameModel* f : frames) {
+        run.frameStep();
         if (f->className == frame_class::kReportsHdrFrm) {
             // Later title blocks go on the first sheet's rows, without a head.
             if (titles++ == 0) OpenTitleSheet(run, *f, layout);
@@ -203,6 +206,7 @@ void WriteStudentExamSummary(ExcelRun& run, const std::vector<const FrameModel*>
 {
     const int last = run.env.userType == 8 ? 11 : 10;
     for (const FrameModel* f : frames) {
+        run.frameStep();
         if (f->className == frame_class::kStExamSummaryHdrFrm)
             OpenSummarySheet(run, *f, last);
         else if (run.sheet == nullptr)

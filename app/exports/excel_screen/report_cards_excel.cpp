@@ -209,6 +209,7 @@ void WriteStudentReports(ExcelRun& run, const std::vector<const FrameModel*>& fr
 {
     CardRun cards;
     for (const FrameModel* f : frames) {
+        run.frameStep();
         const std::string& cls = f->className;
         if (cls == frame_class::kStReportsHdrFrm)
             OpenCardSheet(run, cards, *f);

@@ -6,7 +6,6 @@
 #include "exports/excel_screen/group_comparison_sheets.h"
 #include "exports/excel_screen/list_excel.h"
 #include "exports/excel_screen/report_cards_excel.h"
-#include "platform/export_worker.h"
 #include "report_model/frame_classes.h"
 
 #include "model/exam_records.h"
@@ -14,6 +13,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 namespace zembrik {
 
@@ -89,21 +89,26 @@ void WriteSchoolBundle(ExcelRun& run, const std::vector<const FrameModel*>& fram
     // Sections plus subsections of the score list; one column without an exam.
     int lessons = 1;
     for (std::size_t i = 0; i < frames.size();) {
-        ExportStep();
         const FrameModel& f = *frames[i];
         if (f.className == frame_class::kReportsHdrFrm) {
+            run.frameStep();
             if (f.fields.Kind == 11 && exam != nullptr) lessons = ScoreLessonCount(exam);
             OpenTitleSheet(run, f, SectionTitleLayout(12, f.fields.Kind, lessons, national));
             ++i;
             continue;
         }
         if (!IsStudentClass(f.className)) {
+            // The frame's one counted step; the page writers it may go
+            // through step without counting it again.
+            run.frameStep();
+            const bool counts = std::exchange(run.countsFrames, false);
             WriteSectionFrame(run, f, lessons);
+            run.countsFrames = counts;
             ++i;
             continue;
         }
         // One student at a time: the card's writer names the trees' sheets
-        // after the title block before them.
+        // after the title block before them, and steps through its frames.
         std::size_t end = i + 1;
         while (end < frames.size() && IsStudentClass(frames[end]->className) &&
                frames[end]->className != frame_class::kStReportsHdrFrm)

@@ -7,6 +7,7 @@
 
 #include "model/list_registry.h"
 #include "model/ui_text_tables.h"
+#include "platform/pdf_writer.h"
 
 namespace zembrik {
 
@@ -34,6 +35,7 @@ void ForEachStudentReport(const RequestPdfContext& context, Exam* exam, ExamInst
     KeyReadings keys(exam);
     StackedPage page;
     std::vector<FrameModel> frames;
+    ExportTotal(static_cast<int>(ids.size()));
     for (int id : ids) {
         ExportStep();
         Scan* sheet = index.scan(id);
@@ -65,22 +67,43 @@ std::vector<FrameModel> StudentReportFrames(const RequestPdfContext& context, Ex
 RequestPdfOutcome MakeStudentReportsPDF(const RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
                                         const ReportRequest& request)
 {
-    const std::string name = RequestPdfFileName(GetText("NoForm", "ReportItems", 8), RequestNow(context));
-    std::vector<FrameModel> frames;
+    RequestPdfOutcome outcome;
+    outcome.path =
+        context.env.reportFolder /
+        std::filesystem::u8path(RequestPdfFileName(GetText("NoForm", "ReportItems", 8), RequestNow(context)));
+    const PdfExporter& exporter = *ReportPdfExporter(3);
+    // Each card is converted as it is made and its pages written once the
+    // next begins: thousands of cards are never held at once, in frames or
+    // in pages.
+    bool making = false; // a card's frames, not its pages
     try {
-        frames = StudentReportFrames(context, exam, instance, own, request);
+        pdf::PdfFileStream stream(outcome.path);
+        BuiltPdf built = BeginReportPdf(exporter, {}, {context.env}, &stream);
+        making = true;
+        ForEachStudentReport(context, exam, instance, own, request, [&](std::vector<FrameModel>& card) {
+            making = false;
+            for (const FrameModel& frame : card) ConvertReportFrame(exporter, frame, built.state);
+            // The card's frames go when this returns; a header kept for the
+            // next card's trees would be left dangling.
+            built.state.lastCardHeader = nullptr;
+            making = true;
+        });
+        making = false;
+        EndReportPdf(exporter, built.state);
+        const pdf::PdfResult written = stream.Finish(*built.document);
+        if (!written) throw PdfExportError(written.error);
+        outcome.written = true;
     } catch (const std::exception& e) {
-        ShowExportStatus(context.env, GetText("NoForm", "Message", 87));
-        RequestPdfOutcome out;
-        out.failed = true;
-        out.path = context.env.reportFolder / std::filesystem::u8path(name);
-        out.error = e.what();
-        return out;
+        outcome.error = e.what();
+        if (making) {
+            // A card that cannot be made: the run says so and writes nothing.
+            ShowExportStatus(context.env, GetText("NoForm", "Message", 87));
+            outcome.failed = true;
+            return outcome;
+        }
     }
-    std::vector<const FrameModel*> walk;
-    walk.reserve(frames.size());
-    for (const FrameModel& f : frames) walk.push_back(&f);
-    return WriteRequestPdf(*ReportPdfExporter(3), walk, context, name);
+    FinishRequestPdf(context, outcome, {});
+    return outcome;
 }
 
 } // namespace zembrik

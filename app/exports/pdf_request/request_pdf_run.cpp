@@ -120,8 +120,9 @@ RequestPdfOutcome WriteRequestPdf(const PdfExporter& exporter, const std::vector
     outcome.path = context.env.reportFolder / std::filesystem::u8path(fileName);
     try {
         ExportStep();
-        const BuiltPdf built = BuildReportPdf(exporter, frames, {context.env});
-        const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);
+        pdf::PdfFileStream stream(outcome.path);
+        BuiltPdf built = BuildReportPdf(exporter, frames, {context.env}, &stream);
+        const pdf::PdfResult written = stream.Finish(*built.document);
         if (!written) throw PdfExportError(written.error);
         outcome.written = true;
     } catch (const std::exception& e) {

@@ -110,8 +110,8 @@ int ScoreColumnCount(const Exam* exam)
     return n;
 }
 
-BuiltPdf BuildReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
-                        const PdfExportContext& context)
+BuiltPdf BeginReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
+                        const PdfExportContext& context, pdf::SectionSink* sink)
 {
     BuiltPdf built;
     built.title = GetText("NoForm", "ReportItems", exporter.titleEntry);
@@ -128,18 +128,36 @@ BuiltPdf BuildReportPdf(const PdfExporter& exporter, const std::vector<const Fra
     pdf::PageSetup page;
     if (state.landscape) std::swap(page.widthMm, page.heightMm);
     built.document = std::make_unique<pdf::PdfDocument>(page);
+    built.document->StreamTo(sink);
     state.document = built.document.get();
     if (exporter.begin != nullptr) exporter.begin(FrameModel{}, state);
+    return built;
+}
+
+void ConvertReportFrame(const PdfExporter& exporter, const FrameModel& frame, PdfExportState& state)
+{
+    for (const FrameRule& rule : exporter.rules) {
+        if (rule.className != frame.className) continue;
+        rule.convert(frame, state);
+        return;
+    }
+}
+
+void EndReportPdf(const PdfExporter& exporter, PdfExportState& state)
+{
+    if (exporter.end != nullptr) exporter.end(FrameModel{}, state);
+}
+
+BuiltPdf BuildReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
+                        const PdfExportContext& context, pdf::SectionSink* sink)
+{
+    BuiltPdf built = BeginReportPdf(exporter, frames, context, sink);
     for (const FrameModel* frame : frames) {
         if (frame == nullptr) continue;
         ExportStep();
-        for (const FrameRule& rule : exporter.rules) {
-            if (rule.className != frame->className) continue;
-            rule.convert(*frame, state);
-            break;
-        }
+        ConvertReportFrame(exporter, *frame, built.state);
     }
-    if (exporter.end != nullptr) exporter.end(FrameModel{}, state);
+    EndReportPdf(exporter, built.state);
     return built;
 }
 
@@ -175,6 +193,21 @@ void BeginBundleDocument(PdfExportState& state)
     state.section = -2;
 }
 
+void WriteReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
+                    const PdfExportContext& context, const std::filesystem::path& path)
+{
+    // Most of the time goes into laying out and writing the pages, which
+    // the stream does as the walk leaves each section: the count of frames
+    // walked follows the work, and Cancel between two of them drops the
+    // unfinished file.
+    ExportTotal(FramesToWalk(frames));
+    pdf::PdfFileStream stream(path);
+    BuiltPdf built = BuildReportPdf(exporter, frames, context, &stream);
+    ExportSubStep();
+    const pdf::PdfResult written = stream.Finish(*built.document);
+    if (!written) throw PdfExportError(written.error);
+}
+
 PdfExportOutcome ExportReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
                                  const PdfExportContext& context)
 {
@@ -186,10 +219,7 @@ PdfExportOutcome ExportReportPdf(const PdfExporter& exporter, const std::vector<
     ExportProgress progress;
     try {
         RunExportWork(env.dialogParent, toQString(GetText("NoForm", "Message", 51)), progress, [&] {
-            BuiltPdf built = BuildReportPdf(exporter, frames, context);
-            ExportStep();
-            const pdf::PdfResult written = pdf::WritePdf(*built.document, outcome.path);
-            if (!written) throw PdfExportError(written.error);
+            WriteReportPdf(exporter, frames, context, outcome.path);
             outcome.written = true;
         });
     } catch (const ExportCancelled&) {

@@ -162,8 +162,20 @@ struct BuiltPdf {
     PdfExportState state;
     std::u16string title;
 };
+// With a sink, the document hands each section to it once the walk has
+// gone past it (PdfDocument::StreamTo), so that a long page is laid out and
+// written as it is walked instead of held.
 BuiltPdf BuildReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
-                        const PdfExportContext& context);
+                        const PdfExportContext& context, pdf::SectionSink* sink = nullptr);
+
+// The same walk in pieces, for a writer that makes its frames as it goes
+// (a card at a time): the document set up and the exporter's `begin` run
+// (the orientation decided from `frames`, which may be empty), then each
+// frame converted by the first rule of its class, then the exporter's `end`.
+BuiltPdf BeginReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
+                        const PdfExportContext& context, pdf::SectionSink* sink = nullptr);
+void ConvertReportFrame(const PdfExporter& exporter, const FrameModel& frame, PdfExportState& state);
+void EndReportPdf(const PdfExporter& exporter, PdfExportState& state);
 
 using PdfExportOutcome = ExportOutcome;
 
@@ -180,9 +192,17 @@ pdf::RenderTable& OpenListTable(const PdfExportState& state);
 // block goes below them.
 void BeginBundleDocument(PdfExportState& state);
 
+// The walk and the writing of the export within the run on this thread:
+// its dialog counts the frames, and the pages go to `path` as the walk
+// leaves each section; the file appears whole at the end or not at all.
+// Throws PdfExportError, and ExportCancelled on Cancel.
+void WriteReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
+                    const PdfExportContext& context, const std::filesystem::path& path);
+
 // The whole export: names the file by the title and the time, builds and
-// writes into the report folder on a worker behind a progress dialog, and
-// ends in FinishExport; a failure or Cancel writes nothing.
+// writes into the report folder on a worker behind a progress dialog that
+// counts the page's frames, the pages written as the walk goes, and ends in
+// FinishExport; a failure or Cancel writes nothing.
 PdfExportOutcome ExportReportPdf(const PdfExporter& exporter, const std::vector<const FrameModel*>& frames,
                                  const PdfExportContext& context);
 

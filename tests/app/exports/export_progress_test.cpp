@@ -6,7 +6,12 @@
 
 #include "app/platform/qt_app.h"
 
+#include "app/support/pdf_probe.h"
+
+#include "exports/excel_screen/class_scores_excel.h"
 #include "exports/excel_screen/school_bundle_excel.h"
+#include "exports/pdf_request/report_card_pdf.h"
+#include "exports/pdf_screen/pdf_exports.h"
 #include "exports/register.h"
 #include "platform/export_worker.h"
 #include "report_model/full_reports.h"
@@ -20,6 +25,7 @@
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
+#include "platform/pdf_writer.h"
 #include "platform/qt_text.h"
 
 #include <QPrinter>
@@ -522,6 +528,131 @@ TEST_F(Progress, ACardPageCountsItsPupilsInTheDialog)
     const QString count = ProgressCountText(0, pupils);
     ASSERT_FALSE(count.isEmpty());
     EXPECT_TRUE(label->endsWith(QLatin1Char('\n') + count)) << label->toStdString();
+}
+
+// Runs `write` behind a dialog of its own on the window's thread; a Cancel
+// that ends it is no failure. The progress as the run left it.
+void RunCounted(QWidget* window, ExportProgress& progress, const std::function<void()>& write)
+{
+    try {
+        RunExportOnWindow(window, QStringLiteral("busy"), progress, write);
+    } catch (const ExportCancelled&) {
+        EXPECT_TRUE(progress.Cancelled());
+    }
+}
+
+// The Excel and PDF files of a whole page count its frames from the first
+// to the last, and Cancel at any of them leaves nothing in the folder, not
+// even the unfinished file under another name. The PDF, written as the walk
+// goes, reads as the one written from the whole document.
+TEST_F(Progress, AWholePagesFilesCountItsFramesAndCancelLeavesNoFile)
+{
+    using Excel = ExcelExportOutcome (*)(const ExcelExportEnv&, const std::vector<const FrameModel*>&);
+    const struct {
+        int kind;
+        Excel excel;
+    } pages[] = {{12, ExportSchoolBundleToExcel}, {11, ExportSchoolScoresToExcel}};
+    for (const auto& page : pages) {
+        show(page.kind);
+        const std::vector<const FrameModel*> frames = reports->ItemAnalysisReport->models();
+        const int total = FramesToWalk(frames);
+        ASSERT_GT(total, 10) << page.kind;
+        const std::filesystem::path pdf = log / "page.pdf";
+        const struct {
+            const char* name;
+            std::function<void()> write;
+        } files[] = {
+            {"excel", [&] { page.excel(env(), frames); }},
+            {"pdf", [&] { WriteReportPdf(*ReportPdfExporter(page.kind), frames, {env()}, pdf); }},
+        };
+        for (const auto& file : files) {
+            SCOPED_TRACE(std::to_string(page.kind) + " " + file.name);
+            std::filesystem::remove_all(log);
+            std::filesystem::create_directories(log);
+            ExportProgress whole;
+            RunCounted(tab, whole, file.write);
+            EXPECT_EQ(whole.Total(), total);
+            EXPECT_EQ(whole.Done(), total);
+            EXPECT_EQ(FilesUnder(log).size(), 1u);
+
+            for (const int at : {1, total}) {
+                std::filesystem::remove_all(log);
+                std::filesystem::create_directories(log);
+                opener.opened.clear();
+                ExportProgress progress;
+                progress.onStep = [at](ExportProgress& p) {
+                    if (p.Done() == at) p.Cancel();
+                };
+                RunCounted(tab, progress, file.write);
+                EXPECT_TRUE(progress.Cancelled()) << at;
+                EXPECT_EQ(progress.Done(), at);
+                EXPECT_TRUE(FilesUnder(log).empty()) << at;
+                EXPECT_TRUE(opener.opened.empty()) << at;
+            }
+        }
+        std::filesystem::remove_all(log);
+        std::filesystem::create_directories(log);
+        ExportProgress streamed;
+        RunCounted(tab, streamed, files[1].write);
+        const BuiltPdf built = BuildReportPdf(*ReportPdfExporter(page.kind), frames, {env()});
+        ASSERT_TRUE(pdf::WritePdf(*built.document, log / "held.pdf"));
+        EXPECT_EQ(test::PdfPages(pdf), test::PdfPages(log / "held.pdf"));
+        EXPECT_EQ(test::PdfText(pdf), test::PdfText(log / "held.pdf"));
+    }
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+// Every listed pupil's card straight to a PDF counts the pupils, leaves no
+// file when cancelled, and writes the cards the held document would.
+TEST_F(Progress, TheCardRequestCountsItsPupilsAndCancelLeavesNoFile)
+{
+    std::vector<int> pupils;
+    for (const Scan* s = twice->instances.head->scans.head; s != nullptr; s = s->next)
+        if (FindEval(twice->instances.head, s->SID) != nullptr && FindStudent(Lists(), s->SID) != nullptr)
+            pupils.push_back(s->SID);
+    ASSERT_GT(pupils.size(), 3u);
+    RequestPdfContext context = RequestPdfContextOf(*reports, reports->host());
+    context.tickedIds = pupils;
+    ReportRequest request{};
+    request.Kind = 3;
+    request.StudentSel = -1;
+    const int total = static_cast<int>(pupils.size());
+    RequestPdfOutcome written;
+    const auto write = [&] { written = MakeStudentReportsPDF(context, twice, twice->instances.head, false, request); };
+
+    std::filesystem::remove_all(log);
+    std::filesystem::create_directories(log);
+    ExportProgress whole;
+    RunCounted(tab, whole, write);
+    ASSERT_TRUE(written.written) << written.error;
+    EXPECT_EQ(whole.Total(), total);
+    EXPECT_EQ(whole.Done(), total);
+    EXPECT_EQ(FilesUnder(log).size(), 1u);
+    const std::vector<FrameModel> frames = StudentReportFrames(context, twice, twice->instances.head, false, request);
+    std::vector<const FrameModel*> walk;
+    walk.reserve(frames.size());
+    for (const FrameModel& f : frames) walk.push_back(&f);
+    const BuiltPdf built = BuildReportPdf(*ReportPdfExporter(3), walk, {context.env});
+    ASSERT_TRUE(pdf::WritePdf(*built.document, log / "held_cards.pdf"));
+    EXPECT_EQ(test::PdfPages(written.path), test::PdfPages(log / "held_cards.pdf"));
+    EXPECT_EQ(test::PdfText(written.path), test::PdfText(log / "held_cards.pdf"));
+
+    for (const int at : {1, total}) {
+        std::filesystem::remove_all(log);
+        std::filesystem::create_directories(log);
+        opener.opened.clear();
+        written = {};
+        ExportProgress progress;
+        progress.onStep = [at](ExportProgress& p) {
+            if (p.Done() == at) p.Cancel();
+        };
+        RunCounted(tab, progress, write);
+        EXPECT_TRUE(progress.Cancelled()) << at;
+        EXPECT_FALSE(written.written) << at;
+        EXPECT_TRUE(FilesUnder(log).empty()) << at;
+        EXPECT_TRUE(opener.opened.empty()) << at;
+    }
+    EXPECT_TRUE(dialogs.shown().empty());
 }
 
 // The dialog lets the report timer tick while an export reads the page: a
