@@ -546,13 +546,23 @@ std::string readWhole(const std::string& path, bool& ok)
     return s.str();
 }
 
+namespace {
+
+// Far above any scan's file; a larger file in a scan folder is no scan, and
+// is not held in memory.
+constexpr std::uintmax_t kLargestScanKept = std::uintmax_t{256} << 20;
+
+} // namespace
+
 ScanAsFound::ScanAsFound(std::string path) : path_(std::move(path))
 {
     std::error_code ec;
     written_ = fs::last_write_time(path_, ec);
+    // A size that cannot be told counts as the largest.
+    if (ec || fs::file_size(path_, ec) > kLargestScanKept) return;
     bool ok = false;
     bytes_ = readWhole(path_, ok);
-    taken_ = ok && !ec;
+    taken_ = ok;
 }
 
 ScanAsFound::~ScanAsFound()
