@@ -106,8 +106,11 @@ THRESHOLD_RESULT_TYPE evaluate_scanner_image(const char* path, char* output, siz
     if (!path) return THRESHOLD_REJECTED;
     try {
         std::string text, code;
+        // A scan that is not read is put back as it was found.
+        zembrik::engine::ScanAsFound found(path);
         const int result = engine->evaluateFile(path, text, code);
         if (result != THRESHOLD_READ) return static_cast<THRESHOLD_RESULT_TYPE>(result);
+        found.keep();
         if (output && outputSize > 0) output[0] = '\0';
         if (barcodeText && barcodeTextSize > 0) barcodeText[0] = '\0';
         if (output && fits(text, outputSize)) std::memcpy(output, text.c_str(), text.size() + 1);

@@ -134,8 +134,8 @@ private:
                  std::string& output, std::string& barcodeTextOut, int& sheetCounter, std::string& webImagePath,
                  bool preview, bool verbose, bool verifyCorners, std::string& logLine, int& processedCount);
     // Names a scan the job leaves unread in the result file, set aside
-    // first (as it came in, by `putBack`) when the switch says so.
-    void leaveUnread(const std::string& path, const std::string& resultLogPath, const std::function<void()>& putBack);
+    // first when the switch says so.
+    void leaveUnread(const std::string& path, const std::string& resultLogPath);
     // Forgets the fields, code string and barcode a reading found.
     void clearReading();
     // Runs `read`; forgets its reading unless it gives 0.

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -543,6 +544,51 @@ std::string readWhole(const std::string& path, bool& ok)
     s << in.rdbuf();
     ok = static_cast<bool>(in) || in.eof();
     return s.str();
+}
+
+namespace {
+
+// Far above any scan's file; a larger file in a scan folder is no scan, and
+// is not held in memory.
+constexpr std::uintmax_t kLargestScanKept = std::uintmax_t{256} << 20;
+
+} // namespace
+
+ScanAsFound::ScanAsFound(std::string path) : path_(std::move(path))
+{
+    std::error_code ec;
+    written_ = fs::last_write_time(path_, ec);
+    // A size that cannot be told counts as the largest.
+    if (ec || fs::file_size(path_, ec) > kLargestScanKept) return;
+    bool ok = false;
+    bytes_ = readWhole(path_, ok);
+    taken_ = ok;
+}
+
+ScanAsFound::~ScanAsFound()
+{
+    if (!done_) putBack();
+}
+
+ScanAsFound::Left ScanAsFound::putBack() noexcept
+{
+    done_ = true;
+    try {
+        std::error_code ec;
+        const fs::file_type type = fs::symlink_status(path_, ec).type();
+        if (type == fs::file_type::not_found || type == fs::file_type::directory) return Left::Gone;
+        if (!taken_) return Left::Changed;
+        bool ok = false;
+        const std::string now = readWhole(path_, ok);
+        if (ok && now == bytes_) return Left::AsFound;
+        // The reading replaces the scan, never writes through a link: a
+        // link still there leads to a file it did not write.
+        if (type != fs::file_type::regular || !WriteWholeFile(path_, bytes_)) return Left::Changed;
+        fs::last_write_time(path_, written_, ec);
+        return Left::AsFound;
+    } catch (...) {
+        return Left::Changed;
+    }
 }
 
 bool allDecimalDigits(const std::string& text)

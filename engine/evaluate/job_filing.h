@@ -33,6 +33,38 @@ bool allDecimalDigits(const std::string& text);
 // The bytes of a file; `ok` false when it could not be read whole.
 std::string readWhole(const std::string& path, bool& ok);
 
+// A scan as the job found it, so that a scan that is not read is left so,
+// byte for byte, whatever the reading wrote over it (turned over, upright,
+// straightened). Left alone, it puts the scan back when it goes, unless it
+// was told the scan was read.
+class ScanAsFound {
+public:
+    explicit ScanAsFound(std::string path);
+    ~ScanAsFound();
+    ScanAsFound(const ScanAsFound&) = delete;
+    ScanAsFound& operator=(const ScanAsFound&) = delete;
+
+    enum class Left {
+        AsFound, // as it was found, whether the reading wrote over it or not
+        Gone,    // no longer there (set aside into junk/, moved): not made again
+        Changed, // its bytes could not be taken or written back
+    };
+    // Writes the scan back, with its time, when the reading changed it.
+    Left putBack() noexcept;
+    // The scan was read: what the reading made of it stays.
+    void keep() noexcept
+    {
+        done_ = true;
+        std::string().swap(bytes_);
+    }
+
+private:
+    std::string path_, bytes_;
+    std::filesystem::file_time_type written_{};
+    bool taken_ = false;
+    bool done_ = false;
+};
+
 // The result file's line for a scan the size gate set aside unread. Such
 // notes start with "# ", which no sheet's line does.
 std::string setAsideNote(const std::string& name, long long bytes, int limitK);

@@ -116,14 +116,11 @@ int EvaluateScannerTrack::buildResultLine(std::string& line)
     return source;
 }
 
-void EvaluateScannerTrack::leaveUnread(const std::string& path, const std::string& resultLogPath,
-                                       const std::function<void()>& putBack)
+void EvaluateScannerTrack::leaveUnread(const std::string& path, const std::string& resultLogPath)
 {
     const std::string name = printable(fs::path(path).filename().string());
     std::string where = name;
     if (setAsideUnreadSwitch) {
-        // The scan as it came goes aside, not the reading's turned picture.
-        putBack();
         unreadPlace = setAsideUnread(path);
         if (!unreadPlace.empty()) where = printable(unreadPlace);
     }
@@ -179,6 +176,9 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
             return THRESHOLD_REJECTED;
         }
 
+        // A scan that is not read is put back as it was found, under the
+        // hold, also when the reading raises.
+        ScanAsFound found(path);
         setVerifyCornersSwitch(verifyCorners ? 1 : 0);
         result = evaluateFile(path, output, barcodeTextOut);
 
@@ -196,6 +196,21 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
         };
 
         if (result != THRESHOLD_READ) {
+            // Nothing the reading made of a scan it refused (turned over,
+            // upright, straightened) stays: the teacher finds it as it was,
+            // and the next run reads the same file. The copy kept to put it
+            // back then serves nothing; without the scan's bytes it goes
+            // back, as the nearest to them.
+            switch (found.putBack()) {
+            case ScanAsFound::Left::AsFound:
+                if (ownKept()) fs::remove(kept, ec);
+                break;
+            case ScanAsFound::Left::Changed:
+                putBack();
+                break;
+            case ScanAsFound::Left::Gone:
+                break;
+            }
             const bool failed = result == THRESHOLD_NOT_READ || result == THRESHOLD_REJECTED;
             // A file the size gate set aside is named in the result file, so
             // that no scan goes to junk/ unseen.
@@ -206,7 +221,6 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
                 if (fs::exists(path)) {
                     logLine += perspectiveDoneFlag == 0 ? "|ERROR_PERSCORR|" : "|ERROR|";
                     logLine += printable(stem + ext);
-                    putBack();
                 } else if (fs::exists(dir + "junk/" + stem + ext)) {
                     logLine += "|ERROR_JUNK|/junk/" + printable(stem + ext);
                 }
@@ -214,10 +228,11 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
             if (setAsideBytes >= 0 || !fs::is_regular_file(fs::symlink_status(p, ec)))
                 unreadReason = SCAN_UNREAD_NONE;
             else if (!preview)
-                leaveUnread(path, resultLogPath, putBack);
+                leaveUnread(path, resultLogPath);
             if (failed) ++processedCount;
             return result;
         }
+        found.keep();
         unreadReason = SCAN_UNREAD_NONE;
 
         std::string line;

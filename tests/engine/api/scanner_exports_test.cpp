@@ -250,6 +250,8 @@ TEST_F(ScannerExport, APartlyReadStudentNumberIsNotRead)
 // reason comes through the interface. The upright reading of these sheets
 // comes as far as their marks before it refuses them; the reading turned
 // over then finds no sheet the right way up, and the upright reason stands.
+// The scan is left as it was found by either entry, so that a reading of it
+// again reads the same file and refuses it for the same reason.
 TEST_F(ScannerExport, ARefusedScanIsNamedWithWhy)
 {
     namespace sheet = sheetgen::sheet;
@@ -315,13 +317,20 @@ TEST_F(ScannerExport, ARefusedScanIsNamedWithWhy)
         cv::Mat picture = sheetgen::renderScan(r, &toPicture);
         c.spoil(picture, toPicture, r.dpi);
         sheetgen::writeImage("scans/refused.jpg", picture, 90);
-        char output[4096] = "x", barcode[64] = "x", web[500] = "x";
+        bool ok = false;
+        const std::string found = zembrik::engine::readWhole("scans/refused.jpg", ok);
+        const auto asFound = [&] { return zembrik::engine::readWhole("scans/refused.jpg", ok) == found && ok; };
+        char output[4096] = "x", barcode[64] = "x", web[500] = "x", place[64] = "x";
+        EXPECT_NE(evaluate_scanner_image("scans/refused.jpg", output, sizeof output, barcode, sizeof barcode),
+                  THRESHOLD_READ);
+        EXPECT_EQ(getScannerUnreadScan(place, sizeof place), c.why);
+        EXPECT_TRUE(asFound());
         EXPECT_NE(perform_scanner_job_whole_single_file("scans/refused.jpg", output, sizeof output, barcode,
                                                         sizeof barcode, "result.txt", "correction.txt", &counter, web,
                                                         sizeof web, false, true),
                   THRESHOLD_READ);
-        char place[64] = "x";
         EXPECT_EQ(getScannerUnreadScan(place, sizeof place), c.why);
+        EXPECT_TRUE(asFound());
         std::ifstream in("result.txt");
         std::string line, last;
         while (std::getline(in, line)) last = line + "\n";

@@ -13,6 +13,8 @@
 #include "support/temp_dir.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -751,6 +753,8 @@ TEST_F(ScannerJob, FailuresAreCountedAndPutBackInVerboseMode)
     r = job("scans/tiny.jpg");
     EXPECT_EQ(r.result, 8);
     EXPECT_EQ(r.logLine.substr(12), "|RAWFILE|tiny.jpg|ERROR_JUNK|/junk/tiny.jpg");
+    // Gone from its place, it is not made again there.
+    EXPECT_FALSE(fs::exists("scans/tiny.jpg"));
     EXPECT_EQ(processed, 2);
 
     // A folder named like a scan is never read, moved or removed.
@@ -759,6 +763,104 @@ TEST_F(ScannerJob, FailuresAreCountedAndPutBackInVerboseMode)
     EXPECT_EQ(r.result, 8);
     EXPECT_TRUE(fs::exists("scans/folder.jpg/inner"));
     EXPECT_EQ(processed, 2);
+}
+
+// A scan the job does not read is left as it was found, byte for byte and
+// with its time, on every road: whatever the reading made of it (upright,
+// turned over for the retry, straightened) goes, so that the teacher finds
+// it as it came and the next run reads the same file. A stray mark between
+// two bubbles has the sheet refused upright and again turned over.
+TEST_F(ScannerJob, ARefusedScanIsLeftAsItWasFound)
+{
+    namespace sheet = sheetgen::sheet;
+    cv::Mat toPicture;
+    cv::Mat spoiled = sheetgen::renderScan(request, &toPicture);
+    const sheet::Cell b = sheet::questionChoiceCell(15, 1), c = sheet::questionChoiceCell(15, 2);
+    const cv::Point2d between = (sheetgen::scannerCellInPicture(toPicture, b.column, b.row) +
+                                 sheetgen::scannerCellInPicture(toPicture, c.column, c.row)) /
+                                2;
+    cv::RNG rng(3);
+    sheetgen::drawMark(spoiled, {between.x, between.y}, sheetgen::scanner::kBubbleWidth,
+                       sheetgen::scanner::kBubbleHeight, sheetgen::MarkStyle::Pen, rng);
+    cv::Mat onItsSide, upsideDown;
+    cv::rotate(spoiled, onItsSide, cv::ROTATE_90_CLOCKWISE);
+    // Its QR code tells the reading to turn it before it keeps a copy.
+    cv::rotate(spoiled, upsideDown, cv::ROTATE_180);
+    const struct {
+        const char* what;
+        const cv::Mat& picture;
+    } spoils[] = {{"fed upright", spoiled}, {"fed on its side", onItsSide}, {"fed upside down", upsideDown}};
+    const struct {
+        const char* what;
+        bool verbose, preview, setAside;
+    } roads[] = {{"the Scanner tab", false, false, false},
+                 {"verbose", true, false, false},
+                 {"the batch, setting it aside", true, false, true},
+                 {"preview", false, true, false}};
+    for (const auto& spoil : spoils)
+        for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(spoil.what) + ", " + road.what);
+            fs::remove_all("scans");
+            fs::create_directories("scans");
+            sheetgen::writeImage("scans/s.jpg", spoil.picture, 90);
+            fs::last_write_time("scans/s.jpg", fs::file_time_type::clock::now() - std::chrono::hours(1));
+            const std::string found = readAll("scans/s.jpg");
+            const fs::file_time_type time = fs::last_write_time("scans/s.jpg");
+            engine->setSetAsideUnreadSwitch(road.setAside);
+            const Run r = job("scans/s.jpg", road.preview, road.verbose);
+            ASSERT_NE(r.result, 0) << r.logLine;
+            const std::string left = road.setAside ? "scans/unread/s.jpg" : "scans/s.jpg";
+            EXPECT_EQ(engine->getUnreadPlace(), road.setAside ? "unread/s.jpg" : "");
+            // Not EXPECT_EQ: a megabyte of bytes in the message says nothing.
+            EXPECT_TRUE(readAll(left) == found);
+            EXPECT_EQ(fs::last_write_time(left).time_since_epoch().count(), time.time_since_epoch().count());
+            EXPECT_TRUE(namesIn("scans/original_temp").empty());
+        }
+}
+
+// A sheet read after it was turned over is filed as before: success/ gets
+// the copy the reading kept before its retry, upright when the QR code told
+// it the page lay upside down, as it came when only the retry turned it.
+TEST_F(ScannerJob, ASheetReadTurnedOverIsFiledAsBefore)
+{
+    sheetgen::ScanRequest codeReadsUpright = request;
+    codeReadsUpright.qrText.clear();
+    codeReadsUpright.code = {sheetgen::Symbology::QrCode, qrCode, {300, 2500}, 2};
+    request.upsideDown = codeReadsUpright.upsideDown = true;
+    const struct {
+        const char* what;
+        const sheetgen::ScanRequest& request;
+        bool filedUpright;
+    } cases[] = {{"its code reads upside down", request, true}, {"its code reads upright", codeReadsUpright, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("scans");
+        fs::create_directories("scans");
+        sheetgen::writeScan("scans/t.jpg", c.request);
+        const std::string found = readAll("scans/t.jpg");
+        const Run r = job("scans/t.jpg", false, false);
+        ASSERT_EQ(r.result, 0);
+        EXPECT_EQ(r.barcode.substr(0, qrCode.size()), qrCode);
+        EXPECT_FALSE(fs::exists("scans/t.jpg"));
+        EXPECT_TRUE(namesIn("scans/original_temp").empty());
+        const std::string filed = "scans/success/" + qrCode + "_r.jpg";
+        ASSERT_EQ(namesIn("scans/success"), std::vector<std::string>{qrCode + "_r.jpg"});
+        EXPECT_EQ(readAll(filed) == found, !c.filedUpright);
+        if (c.filedUpright) {
+            // The page as it came, turned over: at the filed copy's size, it
+            // differs from it by little more than the JPEG's grain.
+            const cv::Mat upright = cv::imread(filed, cv::IMREAD_GRAYSCALE);
+            cv::Mat came = sheetgen::renderScan(c.request), turned;
+            cv::flip(came, turned, -1);
+            cv::resize(turned, turned, upright.size(), 0, 0, cv::INTER_AREA);
+            cv::resize(came, came, upright.size(), 0, 0, cv::INTER_AREA);
+            const double off = cv::norm(turned, upright, cv::NORM_L1) / static_cast<double>(upright.total());
+            const double asCame = cv::norm(came, upright, cv::NORM_L1) / static_cast<double>(upright.total());
+            EXPECT_LT(off, 2.0);
+            EXPECT_GT(asCame, 5 * off);
+        }
+    }
+    EXPECT_EQ(lineCount("result.txt"), 2);
 }
 
 TEST_F(ScannerJob, CropsAreClampedAndSkippedOutsideTheMarks)

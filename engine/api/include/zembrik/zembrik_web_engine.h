@@ -372,11 +372,12 @@ ZEMBRIK_API THRESHOLD_RESULT_TYPE evaluate_zembrik_image(const unsigned char* pi
                                                          int formType, int typeCount, const FORM_TYPE* types, char* out,
                                                          int outSize) ZEMBRIK_NOEXCEPT;
 /* Reads one scanned image file (relative paths from the working directory);
- * the file is rewritten upright and straightened as the reading needs,
- * always whole. On 0 the reading's text goes into `output` and the barcode
- * text into `barcodeText`, each only when it fits its buffer with its
- * terminating zero (else that buffer is left empty); on any other result both
- * buffers are left as they were. Without the handle both become empty and
+ * a file read is rewritten upright and straightened as the reading needs,
+ * always whole; one not read is left as it was found, byte for byte. On 0
+ * the reading's text goes into `output` and the barcode text into
+ * `barcodeText`, each only when it fits its buffer with its terminating
+ * zero (else that buffer is left empty); on any other result both buffers
+ * are left as they were. Without the handle both become empty and
  * the result is 7; a null path or any failure inside gives 8. */
 ZEMBRIK_API THRESHOLD_RESULT_TYPE evaluate_scanner_image(const char* path, char* output, size_t outputSize,
                                                          char* barcodeText, size_t barcodeTextSize) ZEMBRIK_NOEXCEPT;
@@ -384,9 +385,10 @@ ZEMBRIK_API THRESHOLD_RESULT_TYPE evaluate_scanner_image(const char* path, char*
  * the result line appended to `resultLogPath` (a sheet whose code can name
  * files) or to `correctionLogPath` (one whose code cannot, which is put back
  * at its path), check copies, the overlay picture under web/, question crops
- * under crops/ and the scan under success/. `preview` appends no line and
- * puts every sheet back; `verifyCorners` refuses sheets whose corners are
- * not verified. `*sheetCounter` grows by one per sheet filed and numbers
+ * under crops/ and the scan under success/; a scan not read keeps the bytes
+ * it was found with, where it stays or is set aside. `preview` appends no
+ * line and puts every sheet back; `verifyCorners` refuses sheets whose
+ * corners are not verified. `*sheetCounter` grows by one per sheet filed and numbers
  * duplicate names. On 0 the reading's text, the barcode text and the
  * overlay's path go into `output`, `barcodeText` and `webImagePath`, each
  * only when it fits its buffer with its terminating zero (else it is left
