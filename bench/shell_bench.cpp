@@ -6,6 +6,7 @@
 // bench_shell_large adds 100,000 ("bench-large", a long run left out of CI).
 
 #include "lists/catalogue_lists.h"
+#include "platform/cell_grid.h"
 #include "shell/main_win.h"
 #include "shell/splash_screen_form.h"
 
@@ -19,7 +20,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QRegion>
 
 #include <benchmark/benchmark.h>
 
@@ -241,6 +244,24 @@ void BM_SchoolChoiceAtSize(benchmark::State& state)
         [&](CatalogueLists& lists, int) { choose(lists, 1); }, [&](CatalogueLists& lists, int) { choose(lists, 0); });
 }
 BENCHMARK(BM_SchoolChoiceAtSize)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Arg: rows. A screenful of the pupil list painted: only the rows in view
+// are drawn, however long the list.
+void BM_GridPaintAtSize(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    CellGridView grid;
+    CellGridModel& m = grid.model();
+    m.setColumnCount(12);
+    m.setRowCount(rows + 1);
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c < 12; ++c) m.cell(c, r).text = QString::number(r * 12 + c);
+    grid.refresh();
+    grid.resize(grid.sizeHint());
+    QImage screen(1200, 600, QImage::Format_ARGB32);
+    for (auto _ : state) grid.render(&screen, QPoint(), QRegion(0, 0, 1200, 600));
+}
+BENCHMARK(BM_GridPaintAtSize)->Apply(SizeArgs)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

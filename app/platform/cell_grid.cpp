@@ -1,6 +1,7 @@
 #include "platform/cell_grid.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -84,14 +85,18 @@ QSize CellGridView::sizeHint() const
     return {width + 2, rowHeight_ * model_.rowCount() + 2};
 }
 
-void CellGridView::paintEvent(QPaintEvent*)
+void CellGridView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     const QPalette& pal = palette();
-    for (int r = 0; r < model_.rowCount(); ++r) {
+    // Only the rows the event exposes: in its scroll area a roll of 100,000
+    // pupils is millions of pixels high, of which a screenful is seen.
+    const int step = std::max(rowHeight_, 1);
+    const int first = std::max(event->rect().top() / step, 0);
+    const int last = std::min(event->rect().bottom() / step, model_.rowCount() - 1);
+    for (int r = first; r <= last; ++r) {
         int x = 0;
         const int y = r * rowHeight_;
-        if (y > height()) break;
         for (int c = 0; c < model_.columnCount(); ++c) {
             const int w = model_.column(c).width;
             const QRect rect(x, y, w, rowHeight_);
