@@ -311,7 +311,7 @@ __attribute__((target("avx2"))) int sampleColourInsideAvx2(const cv::Mat& src, c
         // Quarters (pixels 0-1, 4-5 | 2-3, 6-7) put in order, then packed.
         const __m256i bytes = _mm256_shuffle_epi8(
             _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), _MM_SHUFFLE(3, 1, 2, 0)), compact);
-        unsigned char* at = out + 3 * i;
+        unsigned char* at = out + std::ptrdiff_t{3} * i;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(bytes));
         const __m128i second = _mm256_extracti128_si256(bytes, 1);
         const std::uint64_t head = static_cast<std::uint64_t>(_mm_cvtsi128_si64(second));
