@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -299,8 +300,10 @@ public:
     const Worksheet& sheet(std::size_t index) const { return *sheets_.at(index); }
 
     // Writes the whole workbook as .xlsx; the old file stays whole on
-    // failure, and the error names the path.
-    FileWriteResult save(const std::filesystem::path& path) const;
+    // failure, and the error names the path. `eachRow` runs before each row
+    // is written (an export's step, so its dialog paints); when it throws,
+    // nothing is written and the exception goes on.
+    FileWriteResult save(const std::filesystem::path& path, const std::function<void()>& eachRow = {}) const;
 
     StyleTable& styles() { return styles_; }
     const StyleTable& styles() const { return styles_; }

@@ -66,7 +66,9 @@ lxw_color_t Color(std::uint32_t rgb) { return rgb == 0 ? static_cast<lxw_color_t
 
 class Writer {
 public:
-    Writer(const Workbook& book, lxw_workbook* out) : book_(book), out_(out) {}
+    Writer(const Workbook& book, lxw_workbook* out, const std::function<void()>& eachRow)
+        : book_(book), out_(out), eachRow_(eachRow)
+    {}
 
     std::string writeSheet(const Worksheet& sheet);
 
@@ -76,6 +78,7 @@ private:
 
     const Workbook& book_;
     lxw_workbook* out_;
+    const std::function<void()>& eachRow_;
     std::unordered_map<StyleId, lxw_format*> formats_;
 };
 
@@ -223,6 +226,7 @@ std::string Writer::writeSheet(const Worksheet& sheet)
     };
 
     for (const auto& [r, row] : sheet.rows()) {
+        if (eachRow_) eachRow_();
         const auto wr = static_cast<lxw_row_t>(r - 1);
         while (nextMerge < byFirstRow.size() && byFirstRow[nextMerge].first.firstRow <= r) {
             overRow.push_back(byFirstRow[nextMerge++]);
@@ -314,7 +318,7 @@ bool SystemFailure(lxw_error e)
            e == LXW_ERROR_ZIP_FILE_OPERATION || e == LXW_ERROR_ZIP_FILE_ADD || e == LXW_ERROR_ZIP_CLOSE;
 }
 
-std::string WriteWorkbook(const Workbook& book, const PrivateTempFolder& temp)
+std::string WriteWorkbook(const Workbook& book, const PrivateTempFolder& temp, const std::function<void()>& eachRow)
 {
     // The library prints numbers with the thread's locale.
     const CLocaleScope cLocale;
@@ -323,13 +327,18 @@ std::string WriteWorkbook(const Workbook& book, const PrivateTempFolder& temp)
     options.tmpdir = tmpdir.data();
     lxw_workbook* out = workbook_new_opt(temp.file().c_str(), &options);
     if (!out) return "the workbook cannot be started";
-    Writer writer(book, out);
+    Writer writer(book, out, eachRow);
     std::string error;
     if (book.sheetCount() == 0) {
         const std::string first = Utf16ToUtf8(book.defaultSheetName()) + "1";
         if (!workbook_add_worksheet(out, first.c_str())) error = "the sheet cannot be added";
     }
-    for (std::size_t i = 0; error.empty() && i < book.sheetCount(); ++i) error = writer.writeSheet(book.sheet(i));
+    try {
+        for (std::size_t i = 0; error.empty() && i < book.sheetCount(); ++i) error = writer.writeSheet(book.sheet(i));
+    } catch (...) {
+        lxw_workbook_free(out); // nothing is written; the temporary folder goes with `temp`
+        throw;
+    }
     errno = 0;
     lxw_error closed = workbook_close(out); // frees the workbook in every case
     const int system = errno;
@@ -342,12 +351,12 @@ std::string WriteWorkbook(const Workbook& book, const PrivateTempFolder& temp)
 
 } // namespace
 
-FileWriteResult Workbook::save(const std::filesystem::path& path) const
+FileWriteResult Workbook::save(const std::filesystem::path& path, const std::function<void()>& eachRow) const
 {
     auto failure = [&](const std::string& why) { return FileWriteResult{false, path.string() + ": " + why}; };
     PrivateTempFolder temp(path);
     if (!temp.ok()) return failure("no temporary folder can be made: " + temp.reason());
-    if (std::string error = WriteWorkbook(*this, temp); !error.empty()) return failure(error);
+    if (std::string error = WriteWorkbook(*this, temp, eachRow); !error.empty()) return failure(error);
 
     std::ifstream in(temp.file(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -60,7 +60,7 @@ void ExcelRun::save() const
 {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    const FileWriteResult r = book->save(path);
+    const FileWriteResult r = book->save(path, ExportSubStep);
     if (!r.ok) throw WorkbookError(r.error);
 }
 

@@ -3,6 +3,7 @@
 // measure, LibreOffice).
 
 #include "model/utf.h"
+#include "platform/export_worker.h"
 #include "platform/spreadsheet_reader.h"
 #include "platform/text_measurer.h"
 #include "platform/workbook.h"
@@ -29,8 +30,11 @@ namespace {
 
 using zembrik::CellArea;
 using zembrik::CellStyle;
+using zembrik::ExportCancelled;
+using zembrik::ExportProgress;
 using zembrik::PageSetup;
 using zembrik::ReadCell;
+using zembrik::RunExportOnWindow;
 using zembrik::TextMeasurer;
 using zembrik::Utf8ToUtf16;
 using zembrik::Workbook;
@@ -408,6 +412,36 @@ TEST_F(WorkbookFile, AFailedSaveNamesThePathAndLeavesNoTemporaryFile)
     EXPECT_TRUE(std::filesystem::is_directory("taken.xlsx"));
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().filename(), "taken.xlsx") << "left behind: " << entry.path();
+    }
+}
+
+// Saving a large workbook steps the export's dialog row by row; its Cancel
+// leaves no file, nor any temporary.
+TEST_F(WorkbookFile, ACancelledSaveLeavesNothingAndAWholeOneStepsEveryRow)
+{
+    namespace fs = std::filesystem;
+    Workbook book;
+    Worksheet& sheet = book.addWorksheet();
+    for (int row = 1; row <= 3000; ++row) sheet.cell(row, 1).setText(u"satır");
+    fs::create_directories("out");
+    for (const int at : {1, 1500, 0}) {
+        ExportProgress progress;
+        progress.onStep = [at](ExportProgress& p) {
+            if (p.Steps() == at) p.Cancel();
+        };
+        const fs::path target = dir.path() / "out" / "class.xlsx";
+        if (at > 0) {
+            EXPECT_THROW(RunExportOnWindow(nullptr, QStringLiteral("busy"), progress,
+                                           [&] { (void)book.save(target, zembrik::ExportSubStep); }),
+                         ExportCancelled)
+                << at;
+            EXPECT_TRUE(fs::is_empty(dir.path() / "out")) << at;
+        } else {
+            RunExportOnWindow(nullptr, QStringLiteral("busy"), progress,
+                              [&] { EXPECT_TRUE(book.save(target, zembrik::ExportSubStep)); });
+            EXPECT_GE(progress.Steps(), 3000);
+            EXPECT_TRUE(fs::is_regular_file(target));
+        }
     }
 }
 
