@@ -41,8 +41,7 @@ std::vector<T> Listed(const std::unordered_map<int, std::vector<T>>& lists, int 
 
 } // namespace
 
-RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance)
-    : lists_(&lists), instance_(instance), groups_(instance)
+RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance) : lists_(&lists), instance_(instance)
 {
     IndexFirst(students_, lists.Students);
     IndexFirst(classes_, lists.Classes, [](const Class& c) { return c.CID; });
@@ -116,7 +115,8 @@ Scan* RecordIndex::scanIn(const ExamInstance* instance, int id) const
 
 const GroupRecords* RecordIndex::groupsIn(const ExamInstance* instance) const
 {
-    return groups_.current(instance) ? &groups_ : nullptr;
+    std::call_once(groupsMade_, [this] { groups_.emplace(instance_); });
+    return groups_->current(instance) ? &*groups_ : nullptr;
 }
 
 Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -117,7 +118,9 @@ private:
     std::unordered_map<std::int64_t, EvalClass*> groupClasses_;
     std::unordered_map<std::int64_t, EvalSchool*> groupSchools_;
     std::unordered_map<std::int64_t, EvalGeneral*> groupGenerals_;
-    GroupRecords groups_;
+    // Made at the first question: only the topic pages roll groups up.
+    mutable std::once_flag groupsMade_;
+    mutable std::optional<GroupRecords> groups_;
 };
 
 using RecordIndexPtr = std::shared_ptr<const RecordIndex>;
