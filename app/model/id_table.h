@@ -24,11 +24,20 @@ public:
     void emplace(int id, T* record)
     {
         if (record == nullptr) return;
-        if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
-        Slot& slot = probe(id);
+        Slot& slot = roomFor(id);
         if (slot.record != nullptr) return;
         slot = {id, record};
         ++size_;
+    }
+
+    // Gives the id `record` in place of the one it held (a new id is kept as
+    // by emplace); a null record is never kept.
+    void assign(int id, T* record)
+    {
+        if (record == nullptr) return;
+        Slot& slot = roomFor(id);
+        if (slot.record == nullptr) ++size_;
+        slot = {id, record};
     }
 
     // Null when the id has no record.
@@ -51,12 +60,15 @@ private:
     };
 
     std::size_t mask() const { return slots_.size() - 1; }
-    // Ids of a roll are often consecutive: a multiplier spreads them so that
-    // neighbours do not queue behind each other.
+    // Ids of a roll are often consecutive and asked in that order: a run of
+    // kRun neighbours shares a few cache lines, and a multiplier spreads the
+    // runs so that ids a table size apart do not queue behind each other.
+    static constexpr unsigned kRunBits = 4;
     std::size_t start(int id) const
     {
-        const std::uint64_t mixed = static_cast<std::uint32_t>(id) * std::uint64_t{0x9e3779b97f4a7c15};
-        return static_cast<std::size_t>(mixed >> 32) & mask();
+        const std::uint32_t u = static_cast<std::uint32_t>(id);
+        const std::uint64_t mixed = (u >> kRunBits) * std::uint64_t{0x9e3779b97f4a7c15};
+        return (static_cast<std::size_t>(mixed >> 32) << kRunBits | (u & ((1u << kRunBits) - 1))) & mask();
     }
     Slot& probe(int id)
     {
@@ -64,6 +76,12 @@ private:
             Slot& slot = slots_[i];
             if (slot.record == nullptr || slot.id == id) return slot;
         }
+    }
+    // The id's slot, with room made first for one more id.
+    Slot& roomFor(int id)
+    {
+        if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+        return probe(id);
     }
     void rehash(std::size_t count)
     {

@@ -74,17 +74,34 @@ void CountedSheets::Offer(Counted& counted, Scan* sheet, const Exam* exam)
 CountedSheets::CountedSheets(const Exam* exam, const ExamInstance* instance)
 {
     if (instance == nullptr) return;
-    counted_.reserve(static_cast<std::size_t>(instance->scans.count));
-    for (Scan* s = instance->scans.head; s != nullptr; s = s->next) Offer(counted_[s->SID], s, exam);
+    sheets_.reserve(static_cast<std::size_t>(instance->scans.count));
+    listed_.reserve(static_cast<std::size_t>(instance->scans.count));
+    bool replaced = false;
+    for (Scan* s = instance->scans.head; s != nullptr; s = s->next) {
+        Scan* had = sheets_.find(s->SID);
+        if (had == nullptr) {
+            sheets_.emplace(s->SID, s);
+            listed_.push_back({s->SID, s});
+            continue;
+        }
+        Counted counted{had, CanBeScored(exam, had)};
+        Offer(counted, s, exam);
+        if (counted.sheet != had) {
+            sheets_.assign(s->SID, counted.sheet);
+            replaced = true;
+        }
+    }
+    // A later sheet that took a pupil's place stands where it stands in the list.
+    if (replaced) {
+        listed_.clear();
+        for (Scan* s = instance->scans.head; s != nullptr; s = s->next)
+            if (sheetOf(s->SID) == s) listed_.push_back({s->SID, s});
+    }
 }
 
 bool CountedSheets::counts(const Scan* sheet) const { return sheet != nullptr && sheetOf(sheet->SID) == sheet; }
 
-Scan* CountedSheets::sheetOf(int studentId) const
-{
-    const auto it = counted_.find(studentId);
-    return it != counted_.end() ? it->second.sheet : nullptr;
-}
+Scan* CountedSheets::sheetOf(int studentId) const { return sheets_.find(studentId); }
 
 Scan* CountedSheet(const Exam* exam, const ExamInstance* instance, int studentId)
 {

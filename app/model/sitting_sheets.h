@@ -6,9 +6,11 @@
 // of scoring, the lists, the reports and the upload.
 
 #include "model/exam_records.h"
+#include "model/id_table.h"
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace zembrik {
 
@@ -28,7 +30,14 @@ public:
     // The pupil's counted sheet; null when he has none.
     Scan* sheetOf(int studentId) const;
     // The sheets that count: one per pupil.
-    int count() const { return static_cast<int>(counted_.size()); }
+    int count() const { return static_cast<int>(sheets_.size()); }
+    // The same in the sitting's list order, each with its pupil's id: a walk
+    // of them reads no sheet.
+    struct Listed {
+        int studentId = 0;
+        Scan* sheet = nullptr;
+    };
+    const std::vector<Listed>& inListOrder() const { return listed_; }
 
     // A pupil's sheets are offered in list order: the first that can be
     // scored counts, else the first.
@@ -39,7 +48,9 @@ public:
     static void Offer(Counted& counted, Scan* sheet, const Exam* exam);
 
 private:
-    std::unordered_map<int, Counted> counted_;
+    // Flat: a page of a large roll asks once per row.
+    IdTable<Scan> sheets_;
+    std::vector<Listed> listed_;
 };
 
 // One pupil's counted sheet, for a single look-up.

@@ -41,8 +41,7 @@ std::vector<T> Listed(const std::unordered_map<int, std::vector<T>>& lists, int 
 
 } // namespace
 
-RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance)
-    : lists_(&lists), instance_(instance), groups_(instance)
+RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance) : lists_(&lists), instance_(instance)
 {
     IndexFirst(students_, lists.Students);
     IndexFirst(classes_, lists.Classes, [](const Class& c) { return c.CID; });
@@ -57,13 +56,11 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
             for (const ExamInstance* i = e->instances.head; i != nullptr; i = i->next) indexSitting(e, i);
     if (instance == nullptr) return;
     indexSitting(nullptr, instance);
-    const CountedSheets& counted = *Made(*sittingOf(instance), instance).sheets;
-    for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
-        // Only the sheet that counts for its pupil (CountedSheets): another
-        // would list him twice.
-        if (counted.sheetOf(sheet->SID) != sheet) continue;
-        if (const Student* st = student(sheet->SID)) byClass_[st->CID].push_back(st);
-    }
+    const CountedSheets& counted = SheetsOf(*sittingOf(instance), instance);
+    // Only the sheet that counts for its pupil (CountedSheets): another would
+    // list him twice.
+    for (const CountedSheets::Listed& sheet : counted.inListOrder())
+        if (const Student* st = student(sheet.studentId)) byClass_[st->CID].push_back(st);
     for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next)
         if (r->SectionID == 0)
             if (const Class* c = cls(r->CID)) recordedClasses_[c->ScID].push_back(c);
@@ -82,13 +79,16 @@ void RecordIndex::indexSitting(const Exam* exam, const ExamInstance* instance)
     s.evaluated = instance->EvaluatedRevision;
 }
 
-const RecordIndex::Sitting& RecordIndex::Made(const Sitting& sitting, const ExamInstance* instance)
+const CountedSheets& RecordIndex::SheetsOf(const Sitting& sitting, const ExamInstance* instance)
 {
-    std::call_once(sitting.made, [&] {
-        sitting.sheets = SittingSheetIndex(sitting.exam, instance);
-        IndexFirst(sitting.evals, instance->evals);
-    });
-    return sitting;
+    std::call_once(sitting.sheetsMade, [&] { sitting.sheets = SittingSheetIndex(sitting.exam, instance); });
+    return *sitting.sheets;
+}
+
+const IdTable<Eval>& RecordIndex::EvalsOf(const Sitting& sitting, const ExamInstance* instance)
+{
+    std::call_once(sitting.evalsMade, [&] { IndexFirst(sitting.evals, instance->evals); });
+    return sitting.evals;
 }
 
 const RecordIndex::Sitting* RecordIndex::sittingOf(const ExamInstance* instance) const
@@ -109,20 +109,21 @@ Scan* RecordIndex::scanIn(const ExamInstance* instance, int id) const
 {
     if (instance == nullptr) return nullptr;
     const Sitting* s = sittingOf(instance);
-    if (s != nullptr && s->sheetsCurrent(*instance)) return Made(*s, instance).sheets->sheetOf(id);
+    if (s != nullptr && s->sheetsCurrent(*instance)) return SheetsOf(*s, instance).sheetOf(id);
     return SittingSheetIndex(s != nullptr ? s->exam : nullptr, instance)->sheetOf(id);
 }
 
 const GroupRecords* RecordIndex::groupsIn(const ExamInstance* instance) const
 {
-    return groups_.current(instance) ? &groups_ : nullptr;
+    std::call_once(groupsMade_, [this] { groups_.emplace(instance_); });
+    return groups_->current(instance) ? &*groups_ : nullptr;
 }
 
 Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const
 {
     if (instance == nullptr) return nullptr;
     const Sitting* s = sittingOf(instance);
-    return s != nullptr && s->statisticsCurrent(*instance) ? Made(*s, instance).evals.find(id) : FindEval(instance, id);
+    return s != nullptr && s->statisticsCurrent(*instance) ? EvalsOf(*s, instance).find(id) : FindEval(instance, id);
 }
 
 std::vector<const Student*> RecordIndex::sheetStudentsOf(int classId) const

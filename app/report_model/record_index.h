@@ -4,9 +4,10 @@
 // other sitting of the lists' exams (the cards' earlier results). Rows of a
 // page look their records up here in constant time; each id keeps its first
 // record, as a walk of the list from its head finds it. The constructor makes
-// everything of the build's sitting; another sitting's look-ups are made at
-// its first question (once, whichever thread asks), so a page that reads one
-// sitting does not index them all. The sheets by pupil come from the
+// the build's sitting's sheets and groups; its statistics by pupil and
+// another sitting's look-ups are made at their first question (once,
+// whichever thread asks), so a page that reads one sitting does not index
+// them all. The sheets by pupil come from the
 // sitting's shared index (SittingSheetIndex), made once per change of its
 // sheets. A sitting whose sheets changed since is answered from that index as
 // it is now, one whose statistics changed (a card runs a stale sitting's
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -88,15 +90,17 @@ private:
         std::uint64_t evaluated = 0; // of its statistics
         bool sheetsCurrent(const ExamInstance& instance) const { return instance.Revision == revision; }
         bool statisticsCurrent(const ExamInstance& instance) const { return instance.EvaluatedRevision == evaluated; }
-        mutable std::once_flag made;
+        mutable std::once_flag sheetsMade, evalsMade;
         mutable std::shared_ptr<const CountedSheets> sheets;
         mutable IdTable<Eval> evals;
     };
     void indexSitting(const Exam* exam, const ExamInstance* instance);
     // The sitting as indexed; null when the index does not hold it.
     const Sitting* sittingOf(const ExamInstance* instance) const;
-    // The sitting's look-ups, made at the first call.
-    static const Sitting& Made(const Sitting& sitting, const ExamInstance* instance);
+    // The sitting's sheets and its statistics by pupil, each made at its
+    // first call: a page that reads no pupil's statistics never walks them.
+    static const CountedSheets& SheetsOf(const Sitting& sitting, const ExamInstance* instance);
+    static const IdTable<Eval>& EvalsOf(const Sitting& sitting, const ExamInstance* instance);
     template <class T>
     static T* GetGroup(const std::unordered_map<std::int64_t, T*>& map, int id, int section);
 
@@ -114,7 +118,9 @@ private:
     std::unordered_map<std::int64_t, EvalClass*> groupClasses_;
     std::unordered_map<std::int64_t, EvalSchool*> groupSchools_;
     std::unordered_map<std::int64_t, EvalGeneral*> groupGenerals_;
-    GroupRecords groups_;
+    // Made at the first question: only the topic pages roll groups up.
+    mutable std::once_flag groupsMade_;
+    mutable std::optional<GroupRecords> groups_;
 };
 
 using RecordIndexPtr = std::shared_ptr<const RecordIndex>;

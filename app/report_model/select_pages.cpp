@@ -209,14 +209,16 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
 
     switch (sub) {
     case 3:
-    case 7:
+    case 7: {
         b.reserve(candidates.size());
+        // One text grown in place and kept for every row: a roll's rows make
+        // no pieces to join, and the page's frames lie together on the heap.
+        std::u16string text;
+        text.reserve(96);
         for (int id : candidates) {
             const Student* st = index->student(id);
             if (st == nullptr || index->scan(id) == nullptr) continue;
-            // One text grown in place: a roll's rows make no pieces to join.
-            std::u16string text = Four(st->ZembrikID);
-            text.reserve(96);
+            text.assign(Four(st->ZembrikID));
             text.append(u" ").append(st->Name.view()).append(u" ").append(st->Last.view());
             if (s.school == nullptr) {
                 const School* sc = index->school(st->ScID);
@@ -232,6 +234,7 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
             b.add(text, st->SID, true, r, 0);
         }
         break;
+    }
     case 21: {
         if (in.scoring == nullptr || in.lists == nullptr) break;
         std::vector<std::pair<const Exam*, bool>> kept;

@@ -24,14 +24,18 @@ TEST(IdTable, FindsWhatAWalkFromTheFirstRecordFinds)
         std::vector<int> recorded;
         std::vector<int> absent;
     };
-    std::vector<int> consecutive, spaced, repeated;
+    std::vector<int> consecutive, spaced, runs, repeated;
     for (int i = 1; i <= 5000; ++i) consecutive.push_back(i);
     // Ids a table size apart start at one slot and queue there.
     for (int i = 0; i < 3000; ++i) spaced.push_back(i * 8192);
+    // Runs of neighbours a table size apart, the runs in reverse.
+    for (int i = 200; i > 0; --i)
+        for (int k = 0; k < 20; ++k) runs.push_back(i * 65536 + k);
     for (int i = 0; i < 2000; ++i) repeated.push_back(i % 300);
     const std::vector<Case> cases = {
         {"consecutive", consecutive, {0, -1, 5001, INT_MAX}},
         {"a table size apart", spaced, {1, 8191, 3000 * 8192}},
+        {"runs a table size apart", runs, {65536 + 20, 65535, 201 * 65536}},
         {"each many times", repeated, {300, -300}},
         {"negative, zero and the extremes", {-7, 0, INT_MIN, INT_MAX, -1}, {1, 7, INT_MIN + 1}},
         {"none", {}, {0, 1}},
@@ -71,6 +75,28 @@ TEST(IdTable, ARoomyTableKeepsWhatItHeldAndNeverKeepsANullRecord)
     EXPECT_EQ(table.find(4), &a);
     EXPECT_EQ(table.find(9), &c);
     EXPECT_EQ(table.size(), 2u);
+}
+
+// A record given in place of another replaces it, whatever the table held
+// around it; a new id is kept and counted once.
+TEST(IdTable, AnAssignedRecordTakesTheIdsPlace)
+{
+    std::deque<Record> records;
+    IdTable<Record> table;
+    for (int id = 0; id < 100; ++id) {
+        records.push_back({id});
+        table.emplace(id, &records.back());
+    }
+    Record later{40}, fresh{1000}, again{1000};
+    table.assign(40, &later);
+    table.assign(1000, &fresh);
+    table.assign(1000, &again);
+    table.assign(41, nullptr);
+    EXPECT_EQ(table.find(40), &later);
+    EXPECT_EQ(table.find(1000), &again);
+    EXPECT_EQ(table.find(41), &records[41]);
+    EXPECT_EQ(table.find(39), &records[39]);
+    EXPECT_EQ(table.size(), 101u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zembrik {
@@ -164,6 +165,48 @@ TEST(SittingSheets, TheSharedIndexFollowsEveryChangeOfTheSheets)
     EXPECT_EQ(SittingSheetIndex(nullptr, instance)->sheetOf(5), FindScan(instance, 5));
     EXPECT_EQ(SittingSheetIndex(nullptr, nullptr)->count(), 0);
     FreeExamInstance(instance);
+}
+
+// The counted sheets walked in the sitting's list order, each with its
+// pupil: a pupil whose later sheet took his first one's place stands where
+// that later sheet stands.
+TEST(SittingSheets, TheCountedSheetsAreWalkedInTheSittingsListOrder)
+{
+    Exam& exam = *NewExam();
+    AnswerKey* key = NewAnswerKey();
+    key->Set = 1;
+    key->Answers = u"AB";
+    key->Len = 2;
+    AppendAnswerKey(&exam, key);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> sheets; // pupil, booklet (2 has no key)
+        std::vector<std::size_t> listed;         // places of the counted sheets
+    };
+    const std::vector<Case> cases = {
+        {"one sheet each", {{5, 1}, {3, 1}, {9, 1}}, {0, 1, 2}},
+        {"a later sheet stays out", {{5, 1}, {3, 1}, {5, 1}}, {0, 1}},
+        {"a later sheet that can be scored moves him back", {{5, 2}, {3, 1}, {5, 1}, {8, 1}}, {1, 2, 3}},
+        {"none of his can be scored", {{5, 2}, {3, 1}, {5, 2}}, {0, 1}},
+        {"no sheet", {}, {}},
+    };
+    for (const Case& c : cases) {
+        ExamInstance* instance = NewExamInstance();
+        AppendExamInstance(&exam, instance);
+        std::vector<Scan*> made;
+        for (const auto& [sid, set] : c.sheets) {
+            made.push_back(SheetOf(instance, sid));
+            made.back()->Set = set;
+        }
+        const CountedSheets counted(&exam, instance);
+        std::vector<std::pair<int, const Scan*>> expected, listed;
+        for (std::size_t place : c.listed) expected.emplace_back(made[place]->SID, made[place]);
+        for (const CountedSheets::Listed& l : counted.inListOrder()) listed.emplace_back(l.studentId, l.sheet);
+        EXPECT_EQ(listed, expected) << c.what;
+        for (const auto& [sid, sheet] : listed) EXPECT_EQ(counted.sheetOf(sid), sheet) << c.what;
+        EXPECT_EQ(counted.count(), static_cast<int>(expected.size())) << c.what;
+    }
+    FreeExam(&exam);
 }
 
 TEST(SittingSheets, AReportReadsTheChosenSittingOfItsExamElseTheFirst)
