@@ -64,6 +64,22 @@ constexpr std::uint8_t kPaperA4 = 9; // the spreadsheet's paper code
 
 lxw_color_t Color(std::uint32_t rgb) { return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb; }
 
+// The library keeps a format per column up to the last column any span
+// reaches, and a sheet-wide look spans to the sheet's last column: 128 KiB
+// for each such sheet until the file is closed, 2.6 GB for the cards of
+// 10,000 pupils. Only a cell written without a format reads that table, so
+// once the sheet's cells are in, it is cut to the columns they lie in
+// (`columns`, from the first). The column spans are kept apart from it.
+void TrimColumnFormats(lxw_worksheet* ws, int columns)
+{
+    const auto keep = static_cast<std::size_t>(std::max(columns, 1));
+    if (ws->col_formats == nullptr || keep >= ws->col_formats_max) return;
+    void* cut = std::realloc(static_cast<void*>(ws->col_formats), keep * sizeof(lxw_format*));
+    if (cut == nullptr) return; // the old table stays whole
+    ws->col_formats = static_cast<lxw_format**>(cut);
+    ws->col_formats_max = static_cast<decltype(ws->col_formats_max)>(keep);
+}
+
 class Writer {
 public:
     Writer(const Workbook& book, lxw_workbook* out, const std::function<void()>& eachRow)
@@ -216,6 +232,7 @@ std::string Writer::writeSheet(const Worksheet& sheet)
               [](const auto& a, const auto& b) { return a.first.firstRow < b.first.firstRow; });
     std::size_t nextMerge = 0;
     std::vector<std::pair<CellArea, lxw_format*>> overRow;
+    int lastColumn = 0; // of the cells written
     // The merge that hides the cell, if any.
     auto hidingMerge = [&](int r, int c) -> const std::pair<CellArea, lxw_format*>* {
         for (const auto& m : overRow) {
@@ -232,6 +249,7 @@ std::string Writer::writeSheet(const Worksheet& sheet)
             overRow.push_back(byFirstRow[nextMerge++]);
         }
         std::erase_if(overRow, [rowNo = r](const auto& m) { return m.first.lastRow < rowNo; });
+        if (!row.empty()) lastColumn = std::max(lastColumn, row.rbegin()->first);
         for (const auto& [c, cell] : row) {
             const auto wc = static_cast<lxw_col_t>(c - 1);
             lxw_format* f = format(cell.style);
@@ -259,6 +277,8 @@ std::string Writer::writeSheet(const Worksheet& sheet)
             }
         }
     }
+
+    TrimColumnFormats(ws, lastColumn);
 
     if (sheet.selectedRow() != 1 || sheet.selectedCol() != 1) {
         const auto sr = static_cast<lxw_row_t>(sheet.selectedRow() - 1);
