@@ -9,6 +9,7 @@
 #include "app/support/pdf_probe.h"
 
 #include "exports/excel_screen/class_scores_excel.h"
+#include "exports/excel_screen/report_cards_excel.h"
 #include "exports/excel_screen/school_bundle_excel.h"
 #include "exports/pdf_request/report_card_pdf.h"
 #include "exports/pdf_screen/pdf_exports.h"
@@ -551,7 +552,7 @@ TEST_F(Progress, AWholePagesFilesCountItsFramesAndCancelLeavesNoFile)
     const struct {
         int kind;
         Excel excel;
-    } pages[] = {{12, ExportSchoolBundleToExcel}, {11, ExportSchoolScoresToExcel}};
+    } pages[] = {{12, ExportSchoolBundleToExcel}, {11, ExportSchoolScoresToExcel}, {3, ExportStudentReportToExcel}};
     for (const auto& page : pages) {
         show(page.kind);
         const std::vector<const FrameModel*> frames = reports->ItemAnalysisReport->models();
