@@ -147,6 +147,8 @@ void ExportTotal(int total)
     if (tRunning != nullptr) tRunning->progress->SetTotal(total);
 }
 
+int ExportDone() { return tRunning != nullptr ? tRunning->progress->Done() : 0; }
+
 std::u16string GroupedCount(int value) { return Grouped(value, GetText(kDigitGroupText)); }
 
 QString ProgressCountText(int done, int total)

@@ -95,6 +95,10 @@ QString ProgressCountText(int done, int total);
 // ("10.000", "10,000").
 std::u16string GroupedCount(int value);
 
+// The counted steps of the run on this thread since its total was set; 0
+// outside a run.
+int ExportDone();
+
 // Whether Cancel was pressed in the export running on this thread: its
 // finish then neither tells nor opens anything.
 bool ExportCancelledHere();
