@@ -105,6 +105,10 @@ struct PageSetup {
 class Workbook;
 class Worksheet;
 
+// Runs the packing of a saved file (the library writing and zipping the
+// sheets, one long call that takes no steps) given as `pack`; empty: in place.
+using PackingRunner = std::function<void(const std::function<void()>& pack)>;
+
 // What a range call reaches: a block of cells, whole columns, or the sheet.
 class Range {
 public:
@@ -314,18 +318,19 @@ public:
 
     // Writes the whole workbook as .xlsx; the old file stays whole on
     // failure, and the error names the path. `eachRow` runs before each row
-    // is written (an export's step, so its dialog paints); when it throws,
-    // nothing is written and the exception goes on.
-    FileWriteResult save(const std::filesystem::path& path, const std::function<void()>& eachRow = {}) const;
+    // is written (an export's step, so its dialog paints); when it or
+    // `packing` throws, nothing is written and the exception goes on.
+    FileWriteResult save(const std::filesystem::path& path, const std::function<void()>& eachRow = {},
+                         const PackingRunner& packing = {}) const;
 
     // From here on, adding a sheet writes the sheets before it to a private
     // temporary beside `path` (after `finishing` had its last look at each)
     // and lets their cells go, so a workbook of thousands of sheets holds
-    // one; `eachRow` runs as save's. A write that fails throws WorkbookError
-    // naming the path. finishWriting() writes the rest and puts the file in
-    // place; a workbook destroyed before leaves nothing under `path`.
+    // one; `eachRow` and `packing` run as save's. A write that fails throws
+    // WorkbookError naming the path. finishWriting() writes the rest and puts
+    // the file in place; a workbook destroyed before leaves nothing under `path`.
     void writeAsAdded(const std::filesystem::path& path, std::function<void(Worksheet&)> finishing,
-                      std::function<void()> eachRow = {});
+                      std::function<void()> eachRow = {}, PackingRunner packing = {});
     bool writesAsAdded() const { return stream_ != nullptr; }
     FileWriteResult finishWriting();
 

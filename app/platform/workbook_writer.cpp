@@ -18,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 
 namespace zembrik {
 
@@ -370,23 +371,30 @@ public:
 
     // Packs the file (a workbook without sheets gets one of the default
     // name) and puts it in place.
-    FileWriteResult finish(const Workbook& book)
+    FileWriteResult finish(const Workbook& book, const PackingRunner& packing)
     {
         std::string error;
-        {
+        if (book.sheetCount() == 0) {
             const CLocaleScope cLocale;
-            if (book.sheetCount() == 0) {
-                const std::string first = Utf16ToUtf8(book.defaultSheetName()) + "1";
-                if (!workbook_add_worksheet(out_, first.c_str())) error = "the sheet cannot be added";
-            }
+            const std::string first = Utf16ToUtf8(book.defaultSheetName()) + "1";
+            if (!workbook_add_worksheet(out_, first.c_str())) error = "the sheet cannot be added";
+        }
+        lxw_error closed = LXW_NO_ERROR;
+        int system = 0;
+        // Perhaps on another thread: the locale and errno are the thread's.
+        const auto pack = [&] {
+            const CLocaleScope cLocale;
             errno = 0;
-            const lxw_error closed = workbook_close(out_); // frees the workbook in every case
-            out_ = nullptr;
-            const int system = errno;
-            if (error.empty() && closed != LXW_NO_ERROR) {
-                error = lxw_strerror(closed);
-                if (SystemFailure(closed) && system != 0) error += std::string(": ") + std::strerror(system);
-            }
+            closed = workbook_close(std::exchange(out_, nullptr)); // frees the workbook in every case
+            system = errno;
+        };
+        if (packing)
+            packing(pack);
+        else
+            pack();
+        if (error.empty() && closed != LXW_NO_ERROR) {
+            error = lxw_strerror(closed);
+            if (SystemFailure(closed) && system != 0) error += std::string(": ") + std::strerror(system);
         }
         if (!error.empty()) return failure(error);
         std::ifstream in(temp_.file(), std::ios::binary);
@@ -407,7 +415,8 @@ private:
 
 } // namespace
 
-FileWriteResult Workbook::save(const std::filesystem::path& path, const std::function<void()>& eachRow) const
+FileWriteResult Workbook::save(const std::filesystem::path& path, const std::function<void()>& eachRow,
+                               const PackingRunner& packing) const
 {
     OpenBook file(path);
     if (!file.error().empty()) return file.failure(file.error());
@@ -417,18 +426,20 @@ FileWriteResult Workbook::save(const std::filesystem::path& path, const std::fun
         for (std::size_t i = 0; i < sheetCount(); ++i)
             if (std::string error = writer.writeSheet(sheet(i)); !error.empty()) return file.failure(error);
     }
-    return file.finish(*this);
+    return file.finish(*this, packing);
 }
 
 struct Workbook::Stream {
     Stream(const Workbook& book, const std::filesystem::path& path, std::function<void(Worksheet&)> finish,
-           std::function<void()> row)
-        : file(path), finishing(std::move(finish)), eachRow(std::move(row)), writer(book, file.out(), eachRow)
+           std::function<void()> row, PackingRunner pack)
+        : file(path), finishing(std::move(finish)), eachRow(std::move(row)), packing(std::move(pack)),
+          writer(book, file.out(), eachRow)
     {}
 
     OpenBook file;
     std::function<void(Worksheet&)> finishing;
     std::function<void()> eachRow;
+    PackingRunner packing;
     Writer writer;           // after what it refers to
     std::size_t written = 0; // sheets
 };
@@ -436,10 +447,11 @@ struct Workbook::Stream {
 void Workbook::StreamEnd::operator()(Stream* stream) const { delete stream; }
 
 void Workbook::writeAsAdded(const std::filesystem::path& path, std::function<void(Worksheet&)> finishing,
-                            std::function<void()> eachRow)
+                            std::function<void()> eachRow, PackingRunner packing)
 {
     if (stream_ || !sheets_.empty()) throw WorkbookError("the workbook has begun already");
-    std::unique_ptr<Stream, StreamEnd> stream(new Stream(*this, path, std::move(finishing), std::move(eachRow)));
+    std::unique_ptr<Stream, StreamEnd> stream(
+        new Stream(*this, path, std::move(finishing), std::move(eachRow), std::move(packing)));
     if (!stream->file.error().empty()) throw WorkbookError(path.string() + ": " + stream->file.error());
     stream_ = std::move(stream);
 }
@@ -465,7 +477,7 @@ FileWriteResult Workbook::finishWriting()
     if (!stream_) return {false, "the workbook is not being written"};
     writeWaitingSheets();
     const std::unique_ptr<Stream, StreamEnd> stream = std::move(stream_);
-    return stream->file.finish(*this);
+    return stream->file.finish(*this, stream->packing);
 }
 
 } // namespace zembrik

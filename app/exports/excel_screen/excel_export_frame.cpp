@@ -61,14 +61,15 @@ void ExcelRun::writeSheetsAsAdded()
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     book->writeAsAdded(
-        path, [](Worksheet& s) { SetUpPrinting(s); }, ExportSubStep);
+        path, [](Worksheet& s) { SetUpPrinting(s); }, ExportSubStep, PackWithDialogNote);
 }
 
 void ExcelRun::save() const
 {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    const FileWriteResult r = book->writesAsAdded() ? book->finishWriting() : book->save(path, ExportSubStep);
+    const FileWriteResult r =
+        book->writesAsAdded() ? book->finishWriting() : book->save(path, ExportSubStep, PackWithDialogNote);
     if (!r.ok) throw WorkbookError(r.error);
 }
 

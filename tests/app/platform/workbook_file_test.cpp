@@ -512,6 +512,31 @@ TEST_F(WorkbookFile, WrittenAsAddedIsTheFileSavedWhole)
     EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
 }
 
+// The packing of the file runs through the caller's runner (which lets a
+// dialog paint meanwhile); Cancel taken when the packing has ended leaves no
+// file and no temporary, saved whole or written as the sheets were added.
+TEST_F(WorkbookFile, APackingCancelledWhenItEndsLeavesNoFile)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories("out");
+    const fs::path target = dir.path() / "out" / "packed.xlsx";
+    for (const bool asAdded : {false, true}) {
+        SCOPED_TRACE(asAdded);
+        int packed = 0;
+        const zembrik::PackingRunner cancelAfter = [&](const std::function<void()>& pack) {
+            pack();
+            ++packed;
+            throw ExportCancelled();
+        };
+        Workbook book;
+        if (asAdded) book.writeAsAdded(target, {}, {}, cancelAfter);
+        for (int n = 1; n <= 3; ++n) FillVariedSheet(book.addWorksheet(), n);
+        EXPECT_THROW((void)(asAdded ? book.finishWriting() : book.save(target, {}, cancelAfter)), ExportCancelled);
+        EXPECT_EQ(packed, 1);
+        EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+    }
+}
+
 // Saving a large workbook steps the export's dialog row by row; its Cancel
 // leaves no file, nor any temporary.
 TEST_F(WorkbookFile, ACancelledSaveLeavesNothingAndAWholeOneStepsEveryRow)
