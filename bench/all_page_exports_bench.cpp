@@ -196,6 +196,8 @@ void BM_AllPageExcel(benchmark::State& state)
     const int kind = static_cast<int>(state.range(1));
     const std::vector<FrameModel> page = roll.page(kind);
     const std::vector<const FrameModel*> frames = Models(page);
+    // The roll and the page alone: what the export adds is the rest.
+    const double before = bench::PeakRssMiB();
     ExcelExportOutcome out;
     for (auto _ : state) {
         out = ExcelOf(kind)(roll.env(), frames);
@@ -203,6 +205,7 @@ void BM_AllPageExcel(benchmark::State& state)
     }
     FileCounter(state, out.path);
     state.counters["frames"] = static_cast<double>(frames.size());
+    state.counters["peak_rss_mib_before"] = before;
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();
 }
 

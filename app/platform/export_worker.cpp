@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -91,20 +92,23 @@ public:
     {
         const int total = std::max(progress_.Total(), 0);
         const int done = std::clamp(progress_.Done(), 0, total);
-        if (total == total_ && done == done_) return;
-        if (total == 0) {
-            dialog_.setLabelText(label_);
-        } else {
-            dialog_.setLabelText(label_ + QLatin1Char('\n') + ProgressCountText(done, total));
-        }
+        const QString note = progress_.Note();
+        if (total == total_ && done == done_ && note == note_) return;
+        QString text = label_;
+        if (total > 0) text += QLatin1Char('\n') + ProgressCountText(done, total);
+        if (!note.isEmpty()) text += QLatin1Char('\n') + note;
+        dialog_.setLabelText(text);
         // The bar itself, not the dialog's setValue: that would start or
-        // restart the dialog's show timer and take events in the middle of a step.
+        // restart the dialog's show timer and take events in the middle of a
+        // step. An empty range is the busy bar of a wait.
         if (bar_ != nullptr) {
-            if (total != total_) bar_->setRange(0, total);
+            const int range = note.isEmpty() ? total : 0;
+            if (range != bar_->maximum()) bar_->setRange(0, range);
             bar_->setValue(done);
         }
         total_ = total;
         done_ = done;
+        note_ = note;
     }
 
 private:
@@ -113,6 +117,7 @@ private:
     const ExportProgress& progress_;
     QProgressBar* bar_;
     int total_ = 0, done_ = 0;
+    QString note_;
 };
 
 // Until the dialog shows, clicks and keys wait: the walk reads models the
@@ -147,6 +152,39 @@ void ExportTotal(int total)
     if (tRunning != nullptr) tRunning->progress->SetTotal(total);
 }
 
+void ExportWait(const QString& note, const std::function<void()>& wait)
+{
+    RunningExport* running = tRunning;
+    if (running == nullptr) {
+        wait();
+        return;
+    }
+    ExportProgress& progress = *running->progress;
+    progress.SetNote(note);
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    std::thread helper([&] {
+        try {
+            wait();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    // A run on the window's thread paints only when it is let to; a run on a
+    // worker has the window's thread for that.
+    while (!done) {
+        if (running->pump) running->pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    helper.join();
+    progress.SetNote({});
+    if (failure) std::rethrow_exception(failure);
+    if (progress.Cancelled()) throw ExportCancelled();
+}
+
+int ExportDone() { return tRunning != nullptr ? tRunning->progress->Done() : 0; }
+
 std::u16string GroupedCount(int value) { return Grouped(value, GetText(kDigitGroupText)); }
 
 QString ProgressCountText(int done, int total)
@@ -169,6 +207,18 @@ void ExportProgress::SetTotal(int total)
     // The count restarts before the new total shows.
     done_ = 0;
     total_ = std::max(total, 0);
+}
+
+QString ExportProgress::Note() const
+{
+    const std::lock_guard<std::mutex> lock(noteGuard_);
+    return note_;
+}
+
+void ExportProgress::SetNote(const QString& note)
+{
+    const std::lock_guard<std::mutex> lock(noteGuard_);
+    note_ = note;
 }
 
 void ExportProgress::Check(bool counted)

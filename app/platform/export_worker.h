@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 class QWidget;
 
@@ -45,6 +46,11 @@ public:
     int Done() const { return done_; }
     void SetTotal(int total);
 
+    // What the dialog says under the count while a wait without steps runs
+    // (ExportWait); empty: nothing.
+    QString Note() const;
+    void SetNote(const QString& note);
+
 private:
     friend void ExportStep();
     friend void ExportSubStep();
@@ -55,6 +61,8 @@ private:
     std::atomic<int> steps_{0};
     std::atomic<int> total_{0};
     std::atomic<int> done_{0};
+    mutable std::mutex noteGuard_;
+    QString note_;
 };
 
 // Runs `work` on a worker thread and returns when it ends, rethrowing what
@@ -94,6 +102,17 @@ QString ProgressCountText(int done, int total);
 // A count with its digits grouped as the session's language writes them
 // ("10.000", "10,000").
 std::u16string GroupedCount(int value);
+
+// Work that takes no steps and runs long (a library packing a file): it
+// runs on a helper thread while the dialog of the run on this thread keeps
+// painting, `note` under its count and its bar busy. Cancel stays live:
+// pressed meanwhile, it throws ExportCancelled once `wait` has ended (the
+// work itself cannot be stopped half-way). Outside a run `wait` runs as it is.
+void ExportWait(const QString& note, const std::function<void()>& wait);
+
+// The counted steps of the run on this thread since its total was set; 0
+// outside a run.
+int ExportDone();
 
 // Whether Cancel was pressed in the export running on this thread: its
 // finish then neither tells nor opens anything.

@@ -213,6 +213,7 @@ Range& Range::select()
 
 bool Worksheet::setName(std::u16string_view name)
 {
+    if (written_) return false; // the file has its name
     if (!IsValidSheetName(name) || book_->nameInUse(name, this)) return false;
     book_->renamed(name_, name);
     name_ = std::u16string(name);
@@ -233,14 +234,33 @@ std::u16string PlainSheetText(std::u16string_view name)
 
 bool Worksheet::setPlainName(std::u16string_view name) { return setName(PlainSheetText(name)); }
 
+void Worksheet::checkOpen() const
+{
+    if (written_) throw WorkbookError("the sheet \"" + Utf16ToUtf8(name_) + "\" is written already");
+}
+
+void Worksheet::release()
+{
+    written_ = true;
+    rows_ = {};
+    columns_ = {};
+    rowHeights_ = {};
+    merges_ = {};
+    wholeTexts_ = {};
+    pictures_ = {};
+    fits_ = {};
+}
+
 Range Worksheet::cell(int row, int col)
 {
+    checkOpen();
     CheckCell(row, col);
     return Range(*this, Range::Kind::Cells, {row, col, row, col});
 }
 
 Range Worksheet::range(int row1, int col1, int row2, int col2)
 {
+    checkOpen();
     CheckCell(row1, col1);
     CheckCell(row2, col2);
     return Range(*this, Range::Kind::Cells,
@@ -249,13 +269,22 @@ Range Worksheet::range(int row1, int col1, int row2, int col2)
 
 Range Worksheet::column(int col)
 {
+    checkOpen();
     CheckCell(1, col);
     return Range(*this, Range::Kind::Columns, {1, col, kMaxSheetRows, col});
 }
 
-Range Worksheet::allCells() { return Range(*this, Range::Kind::Sheet, {1, 1, kMaxSheetRows, kMaxSheetColumns}); }
+Range Worksheet::allCells()
+{
+    checkOpen();
+    return Range(*this, Range::Kind::Sheet, {1, 1, kMaxSheetRows, kMaxSheetColumns});
+}
 
-Range Worksheet::usedRange() { return Range(*this, Range::Kind::Cells, usedArea()); }
+Range Worksheet::usedRange()
+{
+    checkOpen();
+    return Range(*this, Range::Kind::Cells, usedArea());
+}
 
 CellArea Worksheet::usedArea() const
 {
@@ -696,6 +725,7 @@ void Worksheet::autofit(const Range& range)
 
 std::size_t Worksheet::addPicture(const QImage& image, bool transparentCorner)
 {
+    checkOpen();
     if (image.isNull()) throw WorkbookError("the picture is empty");
     SheetPicture added;
     added.row = selectedRow_;
@@ -728,6 +758,7 @@ Workbook::~Workbook() = default;
 
 Worksheet& Workbook::addWorksheet()
 {
+    if (stream_) writeWaitingSheets();
     std::u16string name;
     for (;; ++nextDefault_) {
         name = defaultName_ + Utf8ToUtf16(std::to_string(nextDefault_));

@@ -2,7 +2,9 @@
 // An in-memory workbook: sheets of cells with values and looks, merges,
 // column widths, row heights, pictures and page margins. Nothing reaches a
 // file until save(), which writes the whole workbook as .xlsx and may run
-// again after further changes.
+// again after further changes. A workbook of a sheet per pupil can instead
+// be written as it is made (writeAsAdded): each sheet goes to the file when
+// the next is added and lets its cells go.
 //
 // Rows and columns count from 1. A call outside (1, 1) to (1,048,576, 16,384),
 // or one that would create more than four million cells at once, throws
@@ -103,6 +105,10 @@ struct PageSetup {
 class Workbook;
 class Worksheet;
 
+// Runs the packing of a saved file (the library writing and zipping the
+// sheets, one long call that takes no steps) given as `pack`; empty: in place.
+using PackingRunner = std::function<void(const std::function<void()>& pack)>;
+
 // What a range call reaches: a block of cells, whole columns, or the sheet.
 class Range {
 public:
@@ -202,7 +208,11 @@ public:
     void widenForWholeWords();
     // A merged block whose text must print whole (a date, a name): autofit
     // passes merged cells over, so widenForWholeWords gives it its room.
-    void keepTextWhole(const CellArea& block) { wholeTexts_.push_back(block); }
+    void keepTextWhole(const CellArea& block)
+    {
+        checkOpen();
+        wholeTexts_.push_back(block);
+    }
 
     // At the selected cell, shown at its pixel size at 96 dpi. With
     // `transparentCorner`, every pixel of the top-left pixel's colour becomes
@@ -212,6 +222,9 @@ public:
     // The height follows the width.
     void setPictureWidth(std::size_t index, double points);
     const std::vector<SheetPicture>& pictures() const { return pictures_; }
+    // Whether the sheet went to the file already (Workbook::writeAsAdded):
+    // it keeps its name, and a further change of it throws WorkbookError.
+    bool written() const { return written_; }
 
     // For the writer: rows in order, each with its cells in column order.
     struct Cell {
@@ -255,6 +268,9 @@ private:
     void cellChanged(int row, int col, float oldWidthPx);
     void columnChanged(int col);
     StyleId styleForNewCell(int col) const;
+    void checkOpen() const;
+    // Written: the cells and looks go, the name stays.
+    void release();
 
     Workbook* book_;
     std::u16string name_;
@@ -271,6 +287,7 @@ private:
     PageSetup pageSetup_;
     int selectedRow_ = 1;
     int selectedCol_ = 1;
+    bool written_ = false;
 
     // Autofit bookkeeping per column, kept from the first fit on so that a
     // fit after every new row measures only that row.
@@ -301,9 +318,21 @@ public:
 
     // Writes the whole workbook as .xlsx; the old file stays whole on
     // failure, and the error names the path. `eachRow` runs before each row
-    // is written (an export's step, so its dialog paints); when it throws,
-    // nothing is written and the exception goes on.
-    FileWriteResult save(const std::filesystem::path& path, const std::function<void()>& eachRow = {}) const;
+    // is written (an export's step, so its dialog paints); when it or
+    // `packing` throws, nothing is written and the exception goes on.
+    FileWriteResult save(const std::filesystem::path& path, const std::function<void()>& eachRow = {},
+                         const PackingRunner& packing = {}) const;
+
+    // From here on, adding a sheet writes the sheets before it to a private
+    // temporary beside `path` (after `finishing` had its last look at each)
+    // and lets their cells go, so a workbook of thousands of sheets holds
+    // one; `eachRow` and `packing` run as save's. A write that fails throws
+    // WorkbookError naming the path. finishWriting() writes the rest and puts
+    // the file in place; a workbook destroyed before leaves nothing under `path`.
+    void writeAsAdded(const std::filesystem::path& path, std::function<void(Worksheet&)> finishing,
+                      std::function<void()> eachRow = {}, PackingRunner packing = {});
+    bool writesAsAdded() const { return stream_ != nullptr; }
+    FileWriteResult finishWriting();
 
     StyleTable& styles() { return styles_; }
     const StyleTable& styles() const { return styles_; }
@@ -316,6 +345,13 @@ public:
 private:
     friend class Worksheet;
     void renamed(std::u16string_view from, std::u16string_view to);
+    // Writes the sheets not yet written (writeAsAdded).
+    void writeWaitingSheets();
+
+    struct Stream;
+    struct StreamEnd { // defined where a Stream is known
+        void operator()(Stream* stream) const;
+    };
 
     StyleTable styles_;
     std::vector<std::unique_ptr<Worksheet>> sheets_;
@@ -325,6 +361,7 @@ private:
     int nextDefault_ = 1;
     std::u16string defaultName_;
     std::unique_ptr<TextMeasurer> measurer_;
+    std::unique_ptr<Stream, StreamEnd> stream_;
 };
 
 } // namespace zembrik

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 
 namespace zembrik {
 
@@ -63,6 +64,22 @@ private:
 constexpr std::uint8_t kPaperA4 = 9; // the spreadsheet's paper code
 
 lxw_color_t Color(std::uint32_t rgb) { return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb; }
+
+// The library keeps a format per column up to the last column any span
+// reaches, and a sheet-wide look spans to the sheet's last column: 128 KiB
+// for each such sheet until the file is closed, 2.6 GB for the cards of
+// 10,000 pupils. Only a cell written without a format reads that table, so
+// once the sheet's cells are in, it is cut to the columns they lie in
+// (`columns`, from the first). The column spans are kept apart from it.
+void TrimColumnFormats(lxw_worksheet* ws, int columns)
+{
+    const auto keep = static_cast<std::size_t>(std::max(columns, 1));
+    if (ws->col_formats == nullptr || keep >= ws->col_formats_max) return;
+    void* cut = std::realloc(static_cast<void*>(ws->col_formats), keep * sizeof(lxw_format*));
+    if (cut == nullptr) return; // the old table stays whole
+    ws->col_formats = static_cast<lxw_format**>(cut);
+    ws->col_formats_max = static_cast<decltype(ws->col_formats_max)>(keep);
+}
 
 class Writer {
 public:
@@ -216,6 +233,7 @@ std::string Writer::writeSheet(const Worksheet& sheet)
               [](const auto& a, const auto& b) { return a.first.firstRow < b.first.firstRow; });
     std::size_t nextMerge = 0;
     std::vector<std::pair<CellArea, lxw_format*>> overRow;
+    int lastColumn = 0; // of the cells written
     // The merge that hides the cell, if any.
     auto hidingMerge = [&](int r, int c) -> const std::pair<CellArea, lxw_format*>* {
         for (const auto& m : overRow) {
@@ -232,6 +250,7 @@ std::string Writer::writeSheet(const Worksheet& sheet)
             overRow.push_back(byFirstRow[nextMerge++]);
         }
         std::erase_if(overRow, [rowNo = r](const auto& m) { return m.first.lastRow < rowNo; });
+        if (!row.empty()) lastColumn = std::max(lastColumn, row.rbegin()->first);
         for (const auto& [c, cell] : row) {
             const auto wc = static_cast<lxw_col_t>(c - 1);
             lxw_format* f = format(cell.style);
@@ -259,6 +278,8 @@ std::string Writer::writeSheet(const Worksheet& sheet)
             }
         }
     }
+
+    TrimColumnFormats(ws, lastColumn);
 
     if (sheet.selectedRow() != 1 || sheet.selectedCol() != 1) {
         const auto sr = static_cast<lxw_row_t>(sheet.selectedRow() - 1);
@@ -318,52 +339,145 @@ bool SystemFailure(lxw_error e)
            e == LXW_ERROR_ZIP_FILE_OPERATION || e == LXW_ERROR_ZIP_FILE_ADD || e == LXW_ERROR_ZIP_CLOSE;
 }
 
-std::string WriteWorkbook(const Workbook& book, const PrivateTempFolder& temp, const std::function<void()>& eachRow)
-{
-    // The library prints numbers with the thread's locale.
-    const CLocaleScope cLocale;
-    lxw_workbook_options options{};
-    std::string tmpdir = temp.folder();
-    options.tmpdir = tmpdir.data();
-    lxw_workbook* out = workbook_new_opt(temp.file().c_str(), &options);
-    if (!out) return "the workbook cannot be started";
-    Writer writer(book, out, eachRow);
-    std::string error;
-    if (book.sheetCount() == 0) {
-        const std::string first = Utf16ToUtf8(book.defaultSheetName()) + "1";
-        if (!workbook_add_worksheet(out, first.c_str())) error = "the sheet cannot be added";
+// One file being written: the library's workbook, in a private folder
+// beside the target until it is put in place.
+class OpenBook {
+public:
+    explicit OpenBook(const std::filesystem::path& target) : target_(target), temp_(target)
+    {
+        if (!temp_.ok()) {
+            error_ = "no temporary folder can be made: " + temp_.reason();
+            return;
+        }
+        // The library prints numbers with the thread's locale.
+        const CLocaleScope cLocale;
+        lxw_workbook_options options{};
+        tmpdir_ = temp_.folder();
+        options.tmpdir = tmpdir_.data();
+        out_ = workbook_new_opt(temp_.file().c_str(), &options);
+        if (!out_) error_ = "the workbook cannot be started";
     }
-    try {
-        for (std::size_t i = 0; error.empty() && i < book.sheetCount(); ++i) error = writer.writeSheet(book.sheet(i));
-    } catch (...) {
-        lxw_workbook_free(out); // nothing is written; the temporary folder goes with `temp`
-        throw;
+    ~OpenBook()
+    {
+        if (out_) lxw_workbook_free(out_); // nothing is written; the folder goes with `temp_`
     }
-    errno = 0;
-    lxw_error closed = workbook_close(out); // frees the workbook in every case
-    const int system = errno;
-    if (error.empty() && closed != LXW_NO_ERROR) {
-        error = lxw_strerror(closed);
-        if (SystemFailure(closed) && system != 0) error += std::string(": ") + std::strerror(system);
+    OpenBook(const OpenBook&) = delete;
+    OpenBook& operator=(const OpenBook&) = delete;
+
+    lxw_workbook* out() const { return out_; }
+    // Why the workbook could not be started; empty when it was.
+    const std::string& error() const { return error_; }
+    FileWriteResult failure(const std::string& why) const { return {false, target_.string() + ": " + why}; }
+
+    // Packs the file (a workbook without sheets gets one of the default
+    // name) and puts it in place.
+    FileWriteResult finish(const Workbook& book, const PackingRunner& packing)
+    {
+        std::string error;
+        if (book.sheetCount() == 0) {
+            const CLocaleScope cLocale;
+            const std::string first = Utf16ToUtf8(book.defaultSheetName()) + "1";
+            if (!workbook_add_worksheet(out_, first.c_str())) error = "the sheet cannot be added";
+        }
+        lxw_error closed = LXW_NO_ERROR;
+        int system = 0;
+        // Perhaps on another thread: the locale and errno are the thread's.
+        const auto pack = [&] {
+            const CLocaleScope cLocale;
+            errno = 0;
+            closed = workbook_close(std::exchange(out_, nullptr)); // frees the workbook in every case
+            system = errno;
+        };
+        if (packing)
+            packing(pack);
+        else
+            pack();
+        if (error.empty() && closed != LXW_NO_ERROR) {
+            error = lxw_strerror(closed);
+            if (SystemFailure(closed) && system != 0) error += std::string(": ") + std::strerror(system);
+        }
+        if (!error.empty()) return failure(error);
+        std::ifstream in(temp_.file(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) return failure("the written workbook cannot be read back");
+        FileWriteResult written = WriteWholeFile(target_, bytes);
+        if (!written) return failure(written.error);
+        return written;
     }
-    return error;
-}
+
+private:
+    std::filesystem::path target_;
+    PrivateTempFolder temp_;
+    std::string tmpdir_;
+    lxw_workbook* out_ = nullptr;
+    std::string error_;
+};
 
 } // namespace
 
-FileWriteResult Workbook::save(const std::filesystem::path& path, const std::function<void()>& eachRow) const
+FileWriteResult Workbook::save(const std::filesystem::path& path, const std::function<void()>& eachRow,
+                               const PackingRunner& packing) const
 {
-    auto failure = [&](const std::string& why) { return FileWriteResult{false, path.string() + ": " + why}; };
-    PrivateTempFolder temp(path);
-    if (!temp.ok()) return failure("no temporary folder can be made: " + temp.reason());
-    if (std::string error = WriteWorkbook(*this, temp, eachRow); !error.empty()) return failure(error);
+    OpenBook file(path);
+    if (!file.error().empty()) return file.failure(file.error());
+    Writer writer(*this, file.out(), eachRow);
+    {
+        const CLocaleScope cLocale;
+        for (std::size_t i = 0; i < sheetCount(); ++i)
+            if (std::string error = writer.writeSheet(sheet(i)); !error.empty()) return file.failure(error);
+    }
+    return file.finish(*this, packing);
+}
 
-    std::ifstream in(temp.file(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) return failure("the written workbook cannot be read back");
-    FileWriteResult written = WriteWholeFile(path, bytes);
-    if (!written) return failure(written.error);
-    return written;
+struct Workbook::Stream {
+    Stream(const Workbook& book, const std::filesystem::path& path, std::function<void(Worksheet&)> finish,
+           std::function<void()> row, PackingRunner pack)
+        : file(path), finishing(std::move(finish)), eachRow(std::move(row)), packing(std::move(pack)),
+          writer(book, file.out(), eachRow)
+    {}
+
+    OpenBook file;
+    std::function<void(Worksheet&)> finishing;
+    std::function<void()> eachRow;
+    PackingRunner packing;
+    Writer writer;           // after what it refers to
+    std::size_t written = 0; // sheets
+};
+
+void Workbook::StreamEnd::operator()(Stream* stream) const { delete stream; }
+
+void Workbook::writeAsAdded(const std::filesystem::path& path, std::function<void(Worksheet&)> finishing,
+                            std::function<void()> eachRow, PackingRunner packing)
+{
+    if (stream_ || !sheets_.empty()) throw WorkbookError("the workbook has begun already");
+    std::unique_ptr<Stream, StreamEnd> stream(
+        new Stream(*this, path, std::move(finishing), std::move(eachRow), std::move(packing)));
+    if (!stream->file.error().empty()) throw WorkbookError(path.string() + ": " + stream->file.error());
+    stream_ = std::move(stream);
+}
+
+void Workbook::writeWaitingSheets()
+{
+    Stream& s = *stream_;
+    for (; s.written < sheets_.size(); ++s.written) {
+        Worksheet& sheet = *sheets_[s.written];
+        if (s.finishing) s.finishing(sheet);
+        std::string error;
+        {
+            const CLocaleScope cLocale;
+            error = s.writer.writeSheet(sheet);
+        }
+        if (!error.empty()) throw WorkbookError(s.file.failure(error).error);
+        sheet.release();
+    }
+}
+
+FileWriteResult Workbook::finishWriting()
+{
+    if (!stream_) return {false, "the workbook is not being written"};
+    writeWaitingSheets();
+    const std::unique_ptr<Stream, StreamEnd> stream = std::move(stream_);
+    return stream->file.finish(*this, stream->packing);
 }
 
 } // namespace zembrik

@@ -25,6 +25,9 @@ namespace zembrik {
 
 namespace {
 
+// Under the count while a workbook is packed.
+constexpr UiTextRef kPackingNoteText{"NoForm", "ProgressDialogTexts", 4};
+
 void Status(const ExportEnv& env, const QString& text)
 {
     if (env.showStatus) env.showStatus(text);
@@ -83,6 +86,8 @@ int FramesToWalk(const std::vector<const FrameModel*>& frames)
     return static_cast<int>(
         std::count_if(frames.begin(), frames.end(), [](const FrameModel* f) { return f != nullptr; }));
 }
+
+void PackWithDialogNote(const std::function<void()>& pack) { ExportWait(toQString(GetText(kPackingNoteText)), pack); }
 
 void StartExport(const ExportEnv& env) { Status(env, toQString(GetText("NoForm", "Message", 51))); }
 

@@ -100,6 +100,11 @@ int FramesToWalk(const std::vector<const FrameModel*>& frames);
 // The busy text ("NoForm","Message",51) while the file is written.
 void StartExport(const ExportEnv& env);
 
+// Packs a saved workbook (a Workbook's PackingRunner) while the run's dialog
+// keeps painting and says that the file is being packed, and what Cancel
+// does meanwhile (ExportWait).
+void PackWithDialogNote(const std::function<void()>& pack);
+
 // Ends an export. Cancelled (ExportCancelledHere) and not written: the
 // status text is cleared, nothing else. Not written: `failed` is set, the
 // failure text (by default ("NoForm","Message",37)) goes on the status bar,

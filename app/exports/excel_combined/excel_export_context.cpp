@@ -81,7 +81,7 @@ CombinedExcelResult RunCombinedExport(const std::vector<const FrameModel*>& fram
             }
         }
         SetUpPrinting(*ctx.book);
-        const FileWriteResult saved = ctx.book->save(result.path);
+        const FileWriteResult saved = ctx.book->save(result.path, {}, PackWithDialogNote);
         if (!saved.ok) throw WorkbookError(saved.error);
         result.written = true;
     } catch (const ExportCancelled&) {

@@ -98,7 +98,7 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
         out.sheets = book.sheetCount();
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        const FileWriteResult saved = book.save(out.path, ExportSubStep);
+        const FileWriteResult saved = book.save(out.path, ExportSubStep, PackWithDialogNote);
         out.written = saved.ok;
         out.error = saved.error;
     } catch (const ExportCancelled&) {

@@ -56,11 +56,20 @@ void ExcelRun::frameStep() const
         ExportSubStep();
 }
 
+void ExcelRun::writeSheetsAsAdded()
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    book->writeAsAdded(
+        path, [](Worksheet& s) { SetUpPrinting(s); }, ExportSubStep, PackWithDialogNote);
+}
+
 void ExcelRun::save() const
 {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    const FileWriteResult r = book->save(path, ExportSubStep);
+    const FileWriteResult r =
+        book->writesAsAdded() ? book->finishWriting() : book->save(path, ExportSubStep, PackWithDialogNote);
     if (!r.ok) throw WorkbookError(r.error);
 }
 
@@ -86,7 +95,7 @@ void WriteExcelFile(const ExcelExportEnv& env, const std::vector<const FrameMode
         body(run, frames);
         // A page with no title block still gives a workbook that opens.
         if (run.book->sheetCount() == 0) run.book->addWorksheet();
-        SetUpPrinting(*run.book);
+        if (!run.book->writesAsAdded()) SetUpPrinting(*run.book); // else as each sheet is written
         run.save();
         out.written = true;
     } catch (const ExportCancelled&) {

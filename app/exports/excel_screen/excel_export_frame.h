@@ -85,7 +85,11 @@ public:
     // Each writer's walk takes one step per frame of the page, so the dialog
     // paints, counts it (when the run counts frames) and takes Cancel.
     void frameStep() const;
-    // Writes the workbook to `path` once, at the end; throws on failure.
+    // Each sheet goes to the file as the next is added, set up for printing,
+    // and lets its cells go: for a sheet per pupil. Before the first sheet.
+    void writeSheetsAsAdded();
+    // Writes the workbook (or what is left of it) to `path` once, at the
+    // end; throws on failure.
     void save() const;
 };
 

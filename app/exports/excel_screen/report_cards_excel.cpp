@@ -226,7 +226,11 @@ void WriteStudentReports(ExcelRun& run, const std::vector<const FrameModel*>& fr
 
 ExcelExportOutcome ExportStudentReportToExcel(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames)
 {
-    return RunExcelExport(env, kTitleEntry, frames, WriteStudentReports);
+    return RunExcelExport(env, kTitleEntry, frames, [](ExcelRun& run, const std::vector<const FrameModel*>& cards) {
+        // Sheets per pupil: held to the end, they took 9 GB at 10,000 pupils.
+        run.writeSheetsAsAdded();
+        WriteStudentReports(run, cards);
+    });
 }
 
 } // namespace zembrik

@@ -2,6 +2,7 @@
 
 #include "exports/pdf_request/bundle_report_cards.h"
 #include "exports/pdf_request/bundle_text_items.h"
+#include "exports/pdf_request/report_card_pdf.h"
 #include "exports/pdf_screen/comparison_tables.h"
 #include "exports/pdf_screen/pdf_exports.h"
 #include "platform/export_worker.h"
@@ -111,6 +112,15 @@ std::vector<int> CardStudents(const RequestPdfContext& context, ExamInstance* in
     return ids;
 }
 
+// The cards' count, as ForEachStudentReport takes them in Cards below.
+int CardCount(const RequestPdfContext& context, ExamInstance* instance, ReportRequest request)
+{
+    if (request.StudentSel < 0) request.StudentSel = 0;
+    RequestPdfContext cards = context;
+    cards.listedIds = CardStudents(context, instance, request.SchoolSel);
+    return static_cast<int>(StudentReportIds(cards, request).size());
+}
+
 void Cards(BuiltBundle& b, RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
            ReportRequest& request)
 {
@@ -118,6 +128,14 @@ void Cards(BuiltBundle& b, RequestPdfContext& context, Exam* exam, ExamInstance*
     b.listedIds = CardStudents(context, instance, request.SchoolSel);
     context.listedIds = b.listedIds;
     Guarded(context, [&] { AddBundleReportCards(b.state, context, exam, instance, own, request); });
+}
+
+// A bundle's one count runs over all its sections. A section that fails
+// part-way leaves its remaining steps, taken here so the count still reaches
+// the total: `done` is where the count stands after the section.
+void StepUpTo(int done)
+{
+    for (int now = ExportDone(); now < done; ++now) ExportStep();
 }
 
 // The file is named when the build starts; its pages are written as the
@@ -172,21 +190,33 @@ BuiltBundle BuildCoordBundle(RequestPdfContext& context, Exam* exam, ExamInstanc
     BuiltBundle b = Begin(context, *exam, *instance, false, sink);
     PdfExportState& s = b.state;
     ReportInputs in = RequestReportInputs(context, instance);
+    std::vector<PageFrame> scores;
     if (exam->answerKeys.head != nullptr)
         Guarded(context, [&] {
-            const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
-            Walk(exam->Evaluation == 2 ? BuildYgsScoresPage(scores, request, nullptr, nullptr, 0)
-                                       : BuildInstitutionScoresPage(scores, request, 0),
-                 s, true);
+            const ScoreListInputs inputs = ScoreInputsOf(in, exam, instance, own);
+            scores = exam->Evaluation == 2 ? BuildYgsScoresPage(inputs, request, nullptr, nullptr, 0)
+                                           : BuildInstitutionScoresPage(inputs, request, 0);
         });
+    // The score list's frames, the statistics, the difficulties, the text
+    // items (a step and one a school), the cards and the file's end.
+    const int textSteps = 1 + static_cast<int>(TextItemSchoolIds(context, *exam, request).size());
+    const int cards = CardCount(context, instance, request);
+    int done = static_cast<int>(scores.size());
+    ExportTotal(done + 2 + textSteps + cards + 1);
+    Guarded(context, [&] { Walk(scores, s, true); });
+    scores = {};
+    StepUpTo(done);
     ExportStep();
     Guarded(context, [&] { AddBundleExamStats(s, context, exam, instance, request); });
     ExportStep();
     Guarded(context, [&] { AddBundleQuestionDifficulty(s, context, exam, instance, request); });
     if (!context.classSelectIds.empty() && request.ClassSel < 0) request.ClassSel = 0;
+    done += 2 + textSteps;
     ExportStep();
     AddBundleTextItems(s, context, exam, instance, request);
+    StepUpTo(done);
     Cards(b, context, exam, instance, own, request);
+    StepUpTo(done + cards);
     return b;
 }
 
@@ -196,26 +226,44 @@ BuiltBundle BuildSchoolBundle(RequestPdfContext& context, Exam* exam, ExamInstan
     BuiltBundle b = Begin(context, *exam, *instance, true, sink);
     PdfExportState& s = b.state;
     ReportInputs in = RequestReportInputs(context, instance);
+    std::vector<PageFrame> scores;
     if (exam->answerKeys.head != nullptr)
         Guarded(context, [&] {
-            const ScoreListInputs scores = ScoreInputsOf(in, exam, instance, own);
+            const ScoreListInputs inputs = ScoreInputsOf(in, exam, instance, own);
             const School* school = request.SchoolSel > 0 ? FindSchool(Lists(), request.SchoolSel) : nullptr;
-            Walk(exam->Evaluation == 2 ? BuildYgsScoresPage(scores, request, school, nullptr, 0)
-                                       : BuildSchoolScoresPage(scores, request, 0),
-                 s, false);
+            scores = exam->Evaluation == 2 ? BuildYgsScoresPage(inputs, request, school, nullptr, 0)
+                                           : BuildSchoolScoresPage(inputs, request, 0);
         });
+    // The class item analysis, built now for its count, as it is asked for
+    // after the statistics and difficulties.
+    ReportRequest itemsRequest = request;
+    if (in.classSelectEntries >= 1 && itemsRequest.ClassSel < 0) itemsRequest.ClassSel = 0;
+    std::vector<FrameModel> items;
+    Guarded(context, [&] {
+        AnswerReportInputs answers = AnswerInputsOf(in);
+        answers.tickedIds.clear();
+        items = BuildClassItemsReport(answers, exam, instance, itemsRequest, 0).frames;
+    });
+    // The score list's frames, the statistics, the difficulties, the item
+    // analysis (a step and its frames), the cards and the file's end.
+    const int cards = CardCount(context, instance, request);
+    int done = static_cast<int>(scores.size());
+    ExportTotal(done + 3 + static_cast<int>(items.size()) + cards + 1);
+    Guarded(context, [&] { Walk(scores, s, false); });
+    scores = {};
+    StepUpTo(done);
     ExportStep();
     Guarded(context, [&] { AddBundleExamStats(s, context, exam, instance, request); });
     ExportStep();
     Guarded(context, [&] { AddBundleQuestionDifficulty(s, context, exam, instance, request); });
-    if (in.classSelectEntries >= 1 && request.ClassSel < 0) request.ClassSel = 0;
+    request.ClassSel = itemsRequest.ClassSel;
+    done += 3 + static_cast<int>(items.size());
     ExportStep();
-    Guarded(context, [&] {
-        AnswerReportInputs answers = AnswerInputsOf(in);
-        answers.tickedIds.clear();
-        Walk(BuildClassItemsReport(answers, exam, instance, request, 0).frames, s);
-    });
+    Guarded(context, [&] { Walk(items, s); });
+    items = {};
+    StepUpTo(done);
     Cards(b, context, exam, instance, own, request);
+    StepUpTo(done + cards);
     return b;
 }
 

@@ -69,24 +69,27 @@ void AddBundleCardTitle(const FrameModel& header, PdfExportState& state)
 int AddBundleReportCards(PdfExportState& state, const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
                          bool own, const ReportRequest& request)
 {
-    ForEachStudentReport(context, exam, instance, own, request, [&](const std::vector<FrameModel>& card) {
-        for (const FrameModel& frame : card) {
-            const std::string& cls = frame.className;
-            if (cls == frame_class::kStReportsHdrFrm) {
-                AddBundleCardTitle(frame, state);
-            } else if (cls == frame_class::kShowResultsSectionedFrm ||
-                       cls == frame_class::kShowResultsSectionedYGSFrm) {
-                AddReportCardResults(frame, state);
-            } else if (cls == frame_class::kShowSubsectResultsFrm || cls == frame_class::kShowTopicResultsFrm) {
-                // A tree that cannot be laid out leaves only its own block out.
-                try {
-                    AddTreeResults(frame, state);
-                } catch (const std::exception&) {
-                    ShowExportStatus(context.env, GetText("NoForm", "Message", 37));
+    ForEachStudentReport(
+        context, exam, instance, own, request,
+        [&](const std::vector<FrameModel>& card) {
+            for (const FrameModel& frame : card) {
+                const std::string& cls = frame.className;
+                if (cls == frame_class::kStReportsHdrFrm) {
+                    AddBundleCardTitle(frame, state);
+                } else if (cls == frame_class::kShowResultsSectionedFrm ||
+                           cls == frame_class::kShowResultsSectionedYGSFrm) {
+                    AddReportCardResults(frame, state);
+                } else if (cls == frame_class::kShowSubsectResultsFrm || cls == frame_class::kShowTopicResultsFrm) {
+                    // A tree that cannot be laid out leaves only its own block out.
+                    try {
+                        AddTreeResults(frame, state);
+                    } catch (const std::exception&) {
+                        ShowExportStatus(context.env, GetText("NoForm", "Message", 37));
+                    }
                 }
             }
-        }
-    });
+        },
+        false);
     return state.section;
 }
 

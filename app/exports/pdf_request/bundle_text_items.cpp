@@ -128,18 +128,22 @@ int AddBundleSchoolTextItems(PdfExportState& state, const RequestPdfContext& con
     return state.section;
 }
 
+std::vector<int> TextItemSchoolIds(const RequestPdfContext& context, const Exam& exam, const ReportRequest& request)
+{
+    if (exam.answerKeys.head == nullptr) return {};
+    if (request.SchoolSel > 0) return {request.SchoolSel};
+    return request.SchoolSel < 0 ? context.tickedIds : context.schoolSelectIds;
+}
+
 int AddBundleTextItems(PdfExportState& state, const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
                        const ReportRequest& request)
 {
-    if (exam->answerKeys.head == nullptr) return state.section;
-    std::vector<int> ids;
-    if (request.SchoolSel > 0)
-        ids = {request.SchoolSel};
-    else
-        ids = request.SchoolSel < 0 ? context.tickedIds : context.schoolSelectIds;
+    const std::vector<int> ids = TextItemSchoolIds(context, *exam, request);
+    if (ids.empty()) return state.section;
     // One index of the sitting serves every school.
     const RequestPdfContext indexed = IndexedContext(context);
     for (int id : ids) {
+        ExportStep();
         if (SchoolIn(indexed.population.index.get(), Lists(), id) == nullptr) continue;
         const std::vector<int> students = CollectReportStudentIds(indexed.population, id, 0);
         if (students.empty() && request.SchoolSel <= 0) continue;

@@ -9,8 +9,10 @@
 
 namespace zembrik {
 
-// The schools the request's school selector picks, as the school item
-// analysis picks them; returns the last section index used.
+// The schools whose text items a bundle walks: those the request's school
+// selector picks, as the school item analysis picks them; none without a key.
+std::vector<int> TextItemSchoolIds(const RequestPdfContext& context, const Exam& exam, const ReportRequest& request);
+// Each of them, a counted step; returns the last section index used.
 int AddBundleTextItems(PdfExportState& state, const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
                        const ReportRequest& request);
 

@@ -11,8 +11,15 @@
 
 namespace zembrik {
 
+std::vector<int> StudentReportIds(const RequestPdfContext& context, const ReportRequest& request)
+{
+    if (request.StudentSel > 0) return {request.StudentSel};
+    return request.StudentSel < 0 ? context.tickedIds : context.listedIds;
+}
+
 void ForEachStudentReport(const RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
-                          const ReportRequest& request, const std::function<void(std::vector<FrameModel>&)>& card)
+                          const ReportRequest& request, const std::function<void(std::vector<FrameModel>&)>& card,
+                          bool ownCount)
 {
     ListRegistry& lists = Lists();
     ReportInputs in;
@@ -21,11 +28,7 @@ void ForEachStudentReport(const RequestPdfContext& context, Exam* exam, ExamInst
     in.population = context.population;
     in.options = context.env.options;
     in.scoring = context.scoring;
-    std::vector<int> ids;
-    if (request.StudentSel > 0)
-        ids = {request.StudentSel};
-    else
-        ids = request.StudentSel < 0 ? context.tickedIds : context.listedIds;
+    const std::vector<int> ids = StudentReportIds(context, request);
     const Teacher* teacher = FindTeacher(lists, request.TeacherID);
     // One index for the whole run: each card looks its records up, in this
     // and earlier sittings, instead of walking the lists.
@@ -35,7 +38,7 @@ void ForEachStudentReport(const RequestPdfContext& context, Exam* exam, ExamInst
     KeyReadings keys(exam);
     StackedPage page;
     std::vector<FrameModel> frames;
-    ExportTotal(static_cast<int>(ids.size()));
+    if (ownCount) ExportTotal(static_cast<int>(ids.size()));
     for (int id : ids) {
         ExportStep();
         Scan* sheet = index.scan(id);

@@ -13,10 +13,15 @@ namespace zembrik {
 // or statistics in the instance gets none.
 std::vector<FrameModel> StudentReportFrames(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
                                             bool own, const ReportRequest& request);
+// The students whose cards the request's student selector picks, in order.
+std::vector<int> StudentReportIds(const RequestPdfContext& context, const ReportRequest& request);
 // The same a card at a time: `card` gets each student's frames, which go
-// when it returns, so that a long run never holds them all.
+// when it returns, so that a long run never holds them all. Each student is
+// a counted step; with `ownCount` the dialog counts them toward their
+// number, else toward the total of the walk they are part of.
 void ForEachStudentReport(const RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
-                          const ReportRequest& request, const std::function<void(std::vector<FrameModel>&)>& card);
+                          const ReportRequest& request, const std::function<void(std::vector<FrameModel>&)>& card,
+                          bool ownCount = true);
 
 // Writes and opens the file; a selection without cards still gives one.
 RequestPdfOutcome MakeStudentReportsPDF(const RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,

@@ -8,7 +8,9 @@
 
 #include "app/support/pdf_probe.h"
 
+#include "exports/common/export_env.h"
 #include "exports/excel_screen/class_scores_excel.h"
+#include "exports/excel_screen/report_cards_excel.h"
 #include "exports/excel_screen/school_bundle_excel.h"
 #include "exports/pdf_request/report_card_pdf.h"
 #include "exports/pdf_screen/pdf_exports.h"
@@ -551,7 +553,7 @@ TEST_F(Progress, AWholePagesFilesCountItsFramesAndCancelLeavesNoFile)
     const struct {
         int kind;
         Excel excel;
-    } pages[] = {{12, ExportSchoolBundleToExcel}, {11, ExportSchoolScoresToExcel}};
+    } pages[] = {{12, ExportSchoolBundleToExcel}, {11, ExportSchoolScoresToExcel}, {3, ExportStudentReportToExcel}};
     for (const auto& page : pages) {
         show(page.kind);
         const std::vector<const FrameModel*> frames = reports->ItemAnalysisReport->models();
@@ -814,6 +816,61 @@ TEST(ProgressCount, AWorkersCountReachesTheDialog)
     EXPECT_TRUE(seen);
     EXPECT_EQ(waits, 500);
     EXPECT_EQ(progress.Done(), 2999);
+    ClearTextTables();
+}
+
+// A wait that takes no steps (a workbook being packed) runs while the
+// dialog keeps painting, the wait's note under the count and the bar busy,
+// on the window's thread and from a worker; Cancel pressed meanwhile ends the
+// run once the wait is over.
+TEST(ProgressCount, APackingWaitShowsItsNoteAndTakesCancelAfterIt)
+{
+    test::QtApp app;
+    for (const char* code : {"en", "tr"}) {
+        for (const bool onWorker : {false, true}) {
+            SCOPED_TRACE(std::string(code) + (onWorker ? " worker" : " window"));
+            LoadShippedTexts(code);
+            QWidget window;
+            ExportProgress progress;
+            QString shown;
+            int barMaximum = -1;
+            std::atomic<bool> pressed{false};
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout, &window, [&] {
+                auto* dialog = window.findChild<QProgressDialog*>();
+                if (dialog == nullptr || pressed || dialog->labelText().count(QLatin1Char('\n')) != 2) return;
+                shown = dialog->labelText();
+                if (auto* bar = dialog->findChild<QProgressBar*>()) barMaximum = bar->maximum();
+                pressed = true;
+                if (auto* button = dialog->findChild<QPushButton*>()) button->click();
+            });
+            look.start(2);
+            bool waited = false;
+            const auto work = [&] {
+                ExportTotal(5);
+                for (int i = 0; i < 5; ++i) ExportStep();
+                PackWithDialogNote([&] {
+                    for (int t = 0; t < 2000 && !pressed; ++t)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    waited = true;
+                });
+                ADD_FAILURE() << "the run went on after Cancel";
+            };
+            if (onWorker)
+                EXPECT_THROW(RunExportWork(&window, QStringLiteral("busy"), progress, work), ExportCancelled);
+            else
+                EXPECT_THROW(RunExportOnWindow(&window, QStringLiteral("busy"), progress, work, 0), ExportCancelled);
+            EXPECT_TRUE(pressed);
+            EXPECT_TRUE(waited);
+            const QStringList lines = shown.split(QLatin1Char('\n'));
+            ASSERT_EQ(lines.size(), 3);
+            EXPECT_EQ(lines[0], QStringLiteral("busy"));
+            EXPECT_EQ(lines[1], ProgressCountText(5, 5));
+            EXPECT_FALSE(lines[2].trimmed().isEmpty());
+            EXPECT_EQ(barMaximum, 0); // busy
+            EXPECT_TRUE(progress.Note().isEmpty());
+        }
+    }
     ClearTextTables();
 }
 

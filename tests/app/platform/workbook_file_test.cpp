@@ -415,6 +415,128 @@ TEST_F(WorkbookFile, AFailedSaveNamesThePathAndLeavesNoTemporaryFile)
     }
 }
 
+// Sheets of several kinds: a look over the whole sheet, merges, heights,
+// widths, wrapped text, a picture, print set-up.
+void FillVariedSheet(Worksheet& s, int n)
+{
+    s.allCells().setFontName(u"Verdana").setFontSize(10);
+    s.range(1, 1, 1, 12).merge();
+    s.cell(1, 1).setText(u"Başlık " + Utf8ToUtf16(std::to_string(n))).setBold(true);
+    s.range(3, 1, 4, 3).setFillColor(0xC0C0C0).merge();
+    for (int r = 5; r <= 20; ++r) {
+        s.cell(r, 1).setText(u"öğrenci uzun bir ad " + Utf8ToUtf16(std::to_string(r))).setWrapText(true);
+        s.cell(r, 2).setInteger(r * n);
+        s.cell(r, 3).setNumber(r / 3.0).setDecimals(2);
+        s.range(r, 4, r, 6).setFillColor(r % 2 == 0 ? 0xFFFFD2 : 0xFFFFFF);
+    }
+    s.column(1).setColumnWidth(9);
+    s.range(7, 1, 7, 1).setRowHeight(30);
+    s.column(2).autofitColumns();
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    s.cell(22, 2).select();
+    s.setPictureWidth(s.addPicture(picture, false), 100);
+    s.pageSetup().landscape = n % 2 == 0;
+    s.pageSetup().titleRows = zembrik::LineSpan{1, 2};
+    s.setPlainName(u"Sayfa: " + Utf8ToUtf16(std::to_string(n)));
+}
+
+// Parts of an .xlsx file that say what it holds (all but the time it was
+// made), while they are there.
+std::vector<std::pair<std::string, std::string>> ContentParts(const std::filesystem::path& file)
+{
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (const char* part : {"[Content_Types].xml", "xl/workbook.xml", "xl/styles.xml", "xl/sharedStrings.xml",
+                             "xl/_rels/workbook.xml.rels"})
+        parts.emplace_back(part, ReadPart(file, part));
+    for (int i = 1;; ++i) {
+        const std::string n = std::to_string(i);
+        std::string sheet = ReadPart(file, "xl/worksheets/sheet" + n + ".xml");
+        if (sheet.empty()) break;
+        parts.emplace_back("sheet" + n, std::move(sheet));
+        for (const std::string& part :
+             {"xl/worksheets/_rels/sheet" + n + ".xml.rels", "xl/drawings/drawing" + n + ".xml",
+              "xl/drawings/_rels/drawing" + n + ".xml.rels", "xl/media/image" + n + ".png"})
+            parts.emplace_back(part, ReadPart(file, part));
+    }
+    return parts;
+}
+
+// A workbook written as its sheets are added is the file saved whole; what
+// was written refuses changes; one given up before its end leaves nothing.
+TEST_F(WorkbookFile, WrittenAsAddedIsTheFileSavedWhole)
+{
+    namespace fs = std::filesystem;
+    constexpr int kSheets = 5;
+    Workbook whole(u"Sayfa");
+    for (int n = 1; n <= kSheets; ++n) FillVariedSheet(whole.addWorksheet(), n);
+    ASSERT_TRUE(whole.save("whole.xlsx"));
+
+    fs::create_directories("out");
+    const fs::path target = dir.path() / "out" / "streamed.xlsx";
+    Workbook streamed(u"Sayfa");
+    std::vector<std::u16string> finished;
+    int rows = 0;
+    streamed.writeAsAdded(
+        target, [&](Worksheet& s) { finished.push_back(s.name()); }, [&] { ++rows; });
+    for (int n = 1; n <= kSheets; ++n) {
+        FillVariedSheet(streamed.addWorksheet(), n);
+        EXPECT_EQ(finished.size(), static_cast<std::size_t>(n - 1));
+    }
+    Worksheet& first = streamed.sheet(0);
+    EXPECT_TRUE(first.written());
+    EXPECT_EQ(first.name(), u"Sayfa_ 1");
+    EXPECT_THROW(first.cell(1, 1), zembrik::WorkbookError);
+    EXPECT_FALSE(first.setName(u"başka"));
+    EXPECT_FALSE(fs::exists(target));
+    ASSERT_TRUE(streamed.finishWriting());
+    EXPECT_EQ(finished.size(), static_cast<std::size_t>(kSheets));
+    EXPECT_GE(rows, kSheets * 18);
+
+    const auto expected = ContentParts("whole.xlsx");
+    const auto got = ContentParts(target);
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_EQ(got.size(), 5u + 5u * kSheets);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].first, expected[i].first);
+        EXPECT_TRUE(got[i].second == expected[i].second) << got[i].first;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "out"), fs::directory_iterator{}), 1);
+
+    fs::remove(target);
+    {
+        Workbook given(u"Sayfa");
+        given.writeAsAdded(target, {});
+        for (int n = 1; n <= 3; ++n) FillVariedSheet(given.addWorksheet(), n);
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+}
+
+// The packing of the file runs through the caller's runner (which lets a
+// dialog paint meanwhile); Cancel taken when the packing has ended leaves no
+// file and no temporary, saved whole or written as the sheets were added.
+TEST_F(WorkbookFile, APackingCancelledWhenItEndsLeavesNoFile)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories("out");
+    const fs::path target = dir.path() / "out" / "packed.xlsx";
+    for (const bool asAdded : {false, true}) {
+        SCOPED_TRACE(asAdded);
+        int packed = 0;
+        const zembrik::PackingRunner cancelAfter = [&](const std::function<void()>& pack) {
+            pack();
+            ++packed;
+            throw ExportCancelled();
+        };
+        Workbook book;
+        if (asAdded) book.writeAsAdded(target, {}, {}, cancelAfter);
+        for (int n = 1; n <= 3; ++n) FillVariedSheet(book.addWorksheet(), n);
+        EXPECT_THROW((void)(asAdded ? book.finishWriting() : book.save(target, {}, cancelAfter)), ExportCancelled);
+        EXPECT_EQ(packed, 1);
+        EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+    }
+}
+
 // Saving a large workbook steps the export's dialog row by row; its Cancel
 // leaves no file, nor any temporary.
 TEST_F(WorkbookFile, ACancelledSaveLeavesNothingAndAWholeOneStepsEveryRow)

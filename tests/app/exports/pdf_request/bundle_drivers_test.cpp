@@ -211,6 +211,58 @@ TEST_F(BundleDrivers, AStreamedBundleIsTheOneWrittenWhole)
     }
 }
 
+// The dialog's one count runs over every section of a bundle, from its
+// first step to the file's end: it never restarts (as it did at the cards)
+// and ends at its total; Cancel at its first or last step leaves no file.
+TEST_F(BundleDrivers, OneCountCoversEverySectionToItsTotal)
+{
+    const School* school = SchoolWithStudents();
+    ASSERT_NE(school, nullptr);
+    for (const int kind : {12, 15}) {
+        SCOPED_TRACE(kind);
+        RequestPdfContext c = ContextFor(school->ScID);
+        std::vector<std::function<void()>> finishes;
+        c.finishes = &finishes;
+        ReportRequest r = Request(kind);
+        r.SchoolSel = kind == 12 ? school->ScID : 0;
+        RequestPdfOutcome out;
+        const auto make = [&] {
+            ReportRequest request = r;
+            out = kind == 12 ? MakeSchoolBundlePDF(c, data.reportExam, data.instance, false, request)
+                             : MakeCoordBundlePDF(c, data.reportExam, data.instance, false, request);
+        };
+        ExportProgress whole;
+        std::set<int> totals;
+        int counted = 0;
+        whole.onStep = [&](ExportProgress& p) {
+            totals.insert(p.Total());
+            counted = std::max(counted, p.Done());
+        };
+        RunExportWork(&window, QString(), whole, make);
+        ASSERT_TRUE(out.written) << out.error;
+        ASSERT_EQ(totals.size(), 1u);
+        const int total = *totals.begin();
+        // Sections and the file's end as well as the cards.
+        EXPECT_GT(total, static_cast<int>(c.listedIds.size()) + 3);
+        EXPECT_EQ(counted, total);
+        EXPECT_EQ(whole.Done(), total);
+
+        for (const int at : {1, total}) {
+            std::filesystem::remove_all(log);
+            std::filesystem::create_directories(log);
+            finishes.clear();
+            ExportProgress progress;
+            progress.onStep = [at](ExportProgress& p) {
+                if (p.Done() == at) p.Cancel();
+            };
+            EXPECT_THROW(RunExportWork(&window, QString(), progress, make), ExportCancelled) << at;
+            EXPECT_EQ(progress.Done(), at);
+            EXPECT_TRUE(Written().empty()) << at;
+            EXPECT_TRUE(finishes.empty()) << at;
+        }
+    }
+}
+
 TEST_F(BundleDrivers, CancelMidWayLeavesNoFile)
 {
     const School* school = SchoolWithStudents();
