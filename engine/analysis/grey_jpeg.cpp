@@ -25,11 +25,22 @@ constexpr JSAMPLE kFlatChroma = 128;
 struct ErrorTrap {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    // The manager to hand libjpeg: its messages kept quiet, an error a jump
+    // back to `jump`.
+    jpeg_error_mgr* quiet();
 };
 
 [[noreturn]] void leave(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1); }
 
 void keepQuiet(j_common_ptr) {}
+
+jpeg_error_mgr* ErrorTrap::quiet()
+{
+    jpeg_error_mgr* errors = jpeg_std_error(&manager);
+    errors->error_exit = leave;
+    errors->output_message = keepQuiet;
+    return errors;
+}
 
 // The coded bytes go to one block with room for the page. libjpeg's own
 // memory destination starts at 4 KiB and doubles into a fresh copy each
@@ -86,9 +97,7 @@ bool runCoder(Job& job)
 {
     jpeg_compress_struct info;
     ErrorTrap trap;
-    info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = leave;
-    trap.manager.output_message = keepQuiet;
+    info.err = trap.quiet();
     if (setjmp(trap.jump)) {
         jpeg_destroy_compress(&info);
         return false;
@@ -182,9 +191,7 @@ bool decodeGrey(std::FILE* file, int scaleDenom, cv::Mat& out)
     Source source;
     source.file = file;
     source.buffer.reset(new JOCTET[kReadBytes]);
-    info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = leave;
-    trap.manager.output_message = keepQuiet;
+    info.err = trap.quiet();
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&info);
         return false;

@@ -185,7 +185,7 @@ TEST(GreyJpeg, ReadsEveryFileAsOpenCvDoes)
     // A page one pixel past the block edges, whose half size rounds up.
     cv::Mat page;
     cv::copyMakeBorder(sg::renderScan(request), page, 0, 1, 0, 1, cv::BORDER_REPLICATE);
-    const auto coded = [&](std::vector<int> options) {
+    const auto coded = [&](const std::vector<int>& options) {
         std::vector<unsigned char> bytes;
         EXPECT_TRUE(cv::imencode(".jpg", page, bytes, options));
         return bytes;
