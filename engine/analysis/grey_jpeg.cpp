@@ -217,7 +217,13 @@ bool decodeGrey(std::FILE* file, int scaleDenom, cv::Mat& out)
         info.scale_denom = static_cast<unsigned>(scaleDenom);
         info.out_color_space = JCS_GRAYSCALE;
         jpeg_start_decompress(&info);
-        out.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width), CV_8UC1);
+        try {
+            out.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width), CV_8UC1);
+        } catch (...) {
+            // No room for the page: the decoder goes with it.
+            jpeg_destroy_decompress(&info);
+            throw;
+        }
         JSAMPROW rows[kLumaRows];
         while (info.output_scanline < info.output_height) {
             const int first = static_cast<int>(info.output_scanline);
@@ -238,12 +244,9 @@ cv::Mat readGreyPicture(const std::string& path, int flags)
 {
     const int scaleDenom = flags == cv::IMREAD_GRAYSCALE ? 1 : flags == cv::IMREAD_REDUCED_GRAYSCALE_2 ? 2 : 0;
     if (scaleDenom > 0) {
-        if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-            cv::Mat picture;
-            const bool decoded = decodeGrey(file, scaleDenom, picture);
-            std::fclose(file);
-            if (decoded) return picture;
-        }
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+        cv::Mat picture;
+        if (file && decodeGrey(file.get(), scaleDenom, picture)) return picture;
     }
     return cv::imread(path, flags);
 }
