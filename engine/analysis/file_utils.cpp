@@ -73,6 +73,15 @@ namespace {
 
 bool copyBytes(int in, int out)
 {
+    // In the kernel, page to page, where the file system allows it: a scan's
+    // kept copy then costs no pass through a buffer of ours. What it leaves
+    // (a file system without it, or a file that reports no length) goes
+    // through the buffer from where it stopped, which also sees the end.
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+    }
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);

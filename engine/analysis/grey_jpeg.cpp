@@ -1,11 +1,14 @@
 #include "analysis/grey_jpeg.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <jpeglib.h>
 // after jpeglib.h, which it needs
@@ -22,11 +25,22 @@ constexpr JSAMPLE kFlatChroma = 128;
 struct ErrorTrap {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    // The manager to hand libjpeg: its messages kept quiet, an error a jump
+    // back to `jump`.
+    jpeg_error_mgr* quiet();
 };
 
 [[noreturn]] void leave(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1); }
 
 void keepQuiet(j_common_ptr) {}
+
+jpeg_error_mgr* ErrorTrap::quiet()
+{
+    jpeg_error_mgr* errors = jpeg_std_error(&manager);
+    errors->error_exit = leave;
+    errors->output_message = keepQuiet;
+    return errors;
+}
 
 // The coded bytes go to one block with room for the page. libjpeg's own
 // memory destination starts at 4 KiB and doubles into a fresh copy each
@@ -83,9 +97,7 @@ bool runCoder(Job& job)
 {
     jpeg_compress_struct info;
     ErrorTrap trap;
-    info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = leave;
-    trap.manager.output_message = keepQuiet;
+    info.err = trap.quiet();
     if (setjmp(trap.jump)) {
         jpeg_destroy_compress(&info);
         return false;
@@ -123,7 +135,121 @@ bool runCoder(Job& job)
     return true;
 }
 
+// The file comes in reads of this size, where libjpeg's own file source
+// takes 4 KiB at a time.
+constexpr std::size_t kReadBytes = std::size_t{1} << 18;
+// OpenCV's limits on a picture's stored size, past which cv::imread refuses it.
+constexpr JDIMENSION kMaxSide = JDIMENSION{1} << 20;
+constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 30;
+
+struct Source {
+    jpeg_source_mgr manager;
+    std::FILE* file = nullptr;
+    std::unique_ptr<JOCTET[]> buffer;
+};
+
+void startInput(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr info)
+{
+    static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+    auto* s = reinterpret_cast<Source*>(info->src);
+    const std::size_t got = std::fread(s->buffer.get(), 1, kReadBytes, s->file);
+    if (got == 0) {
+        // As libjpeg's file source does: a warning, then an end marker.
+        WARNMS(info, JWRN_JPEG_EOF);
+        s->manager.next_input_byte = kEnd;
+        s->manager.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    s->manager.next_input_byte = s->buffer.get();
+    s->manager.bytes_in_buffer = got;
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr info, long count)
+{
+    auto* s = reinterpret_cast<Source*>(info->src);
+    while (count > static_cast<long>(s->manager.bytes_in_buffer)) {
+        count -= static_cast<long>(s->manager.bytes_in_buffer);
+        fillInput(info);
+    }
+    if (count > 0) {
+        s->manager.next_input_byte += count;
+        s->manager.bytes_in_buffer -= static_cast<std::size_t>(count);
+    }
+}
+
+void endInput(j_decompress_ptr) {}
+
+// The decode of a plain grey JPEG into `out`; false for any file that
+// cv::imread might read otherwise.
+bool decodeGrey(std::FILE* file, int scaleDenom, cv::Mat& out)
+{
+    jpeg_decompress_struct info;
+    ErrorTrap trap;
+    Source source;
+    source.file = file;
+    source.buffer.reset(new JOCTET[kReadBytes]);
+    info.err = trap.quiet();
+    if (setjmp(trap.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    source.manager.init_source = startInput;
+    source.manager.fill_input_buffer = fillInput;
+    source.manager.skip_input_data = skipInput;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = endInput;
+    source.manager.bytes_in_buffer = 0;
+    source.manager.next_input_byte = nullptr;
+    info.src = &source.manager;
+    // Kept (a few bytes) only to be seen: an APP1 segment sends the file to
+    // OpenCV. A limit of 0 would not list it.
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 8);
+    bool plain = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.num_components == 1 &&
+                 info.jpeg_color_space == JCS_GRAYSCALE && info.marker_list == nullptr && info.image_width > 0 &&
+                 info.image_height > 0 && info.image_width <= kMaxSide && info.image_height <= kMaxSide &&
+                 std::uint64_t{info.image_width} * info.image_height <= kMaxPixels;
+    if (plain) {
+        info.scale_num = 1;
+        info.scale_denom = static_cast<unsigned>(scaleDenom);
+        info.out_color_space = JCS_GRAYSCALE;
+        jpeg_start_decompress(&info);
+        try {
+            out.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width), CV_8UC1);
+        } catch (...) {
+            // No room for the page: the decoder goes with it.
+            jpeg_destroy_decompress(&info);
+            throw;
+        }
+        JSAMPROW rows[kLumaRows];
+        while (info.output_scanline < info.output_height) {
+            const int first = static_cast<int>(info.output_scanline);
+            const int count = std::min(kLumaRows, out.rows - first);
+            for (int i = 0; i < count; ++i) rows[i] = out.ptr<JSAMPLE>(first + i);
+            jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
+        }
+        jpeg_finish_decompress(&info);
+        plain = trap.manager.num_warnings == 0;
+    }
+    jpeg_destroy_decompress(&info);
+    return plain;
+}
+
 } // namespace
+
+cv::Mat readGreyPicture(const std::string& path, int flags)
+{
+    const int scaleDenom = flags == cv::IMREAD_GRAYSCALE ? 1 : flags == cv::IMREAD_REDUCED_GRAYSCALE_2 ? 2 : 0;
+    if (scaleDenom > 0) {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+        cv::Mat picture;
+        if (file && decodeGrey(file.get(), scaleDenom, picture)) return picture;
+    }
+    return cv::imread(path, flags);
+}
 
 bool encodeGreyAsColourJpeg(const cv::Mat& grey, std::vector<unsigned char>& bytes, int quality)
 {

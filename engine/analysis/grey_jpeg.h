@@ -1,9 +1,11 @@
 #pragma once
 // A grey page written as the colour JPEG its three-channel copy would give,
-// without making the copy.
+// without making the copy; a grey JPEG read as cv::imread reads it, in
+// fewer steps.
 
 #include <opencv2/core.hpp>
 
+#include <string>
 #include <vector>
 
 namespace zembrik::engine {
@@ -15,5 +17,14 @@ namespace zembrik::engine {
 // as they are. False, with `bytes` empty, for any other picture or when the
 // coder fails.
 bool encodeGreyAsColourJpeg(const cv::Mat& grey, std::vector<unsigned char>& bytes, int quality = 95);
+
+// The picture cv::imread(path, flags) gives, for `flags` IMREAD_GRAYSCALE or
+// IMREAD_REDUCED_GRAYSCALE_2. A one-channel JPEG is decoded straight into
+// the picture's rows from large reads of the file, a good part of a decode
+// cheaper than OpenCV's line-by-line copy from small reads; any other file,
+// one with an APP1 segment (whose EXIF turn OpenCV applies) or one the
+// decoder warns about goes to cv::imread itself, so the pixels are always
+// the same.
+cv::Mat readGreyPicture(const std::string& path, int flags);
 
 } // namespace zembrik::engine

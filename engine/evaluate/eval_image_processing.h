@@ -169,19 +169,20 @@ public:
     int collectWithColourMask(const answer_key* key, const unsigned char* pixels, int cols, int rows);
     double measureSqueezeX(int cols, int rows, int code);
     pix_track* findFrameBlob(int cols, int rows);
+    // `grey`: the work image's grey, one byte per pixel (greyPlane).
     // `corners` non-null: a missing frame is laid out from them instead of
     // from the row marks.
-    void measureGridShift(const answer_key* key, int cols, int rows, const unsigned char* pixels,
+    void measureGridShift(const answer_key* key, int cols, int rows, const unsigned char* grey,
                           const std::vector<cv::Point2f>* corners = nullptr);
     // The dark tracks, at their own threshold, of the boxes of the layout's
     // fields of `itemModes` on the frame; false when it has none of them.
     bool collectFieldMarks(const answer_key* key, std::initializer_list<int> itemModes, int cols, int rows,
-                           const unsigned char* pixels);
+                           const unsigned char* grey);
     // The columns laid out from the corners moved onto the marks of the
     // sheet's bubble fields, when they stand off by a share of a pitch that
     // grows across the sheet (a timing frame of another width than the
     // grid's); setupFormTimelines keeps the move for the reading.
-    void fitGridColumns(const answer_key* key, int cols, int rows, const unsigned char* pixels);
+    void fitGridColumns(const answer_key* key, int cols, int rows, const unsigned char* grey);
     double fittedColumn(double x) const { return x + gridFitOffset + gridFitSlope * x; }
     void writeGridLines(const answer_key* key, int rows);
     int setupFormTimelines(answer_key* key);

@@ -1,5 +1,6 @@
 #include "analysis/file_utils.h"
 #include "analysis/form_geometry.h"
+#include "analysis/grey_jpeg.h"
 #include "analysis/image_file.h"
 #include "common/atomic_file.h"
 #include "evaluate/evaluate_scanner_track.h"
@@ -103,10 +104,10 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
     // channel three times) is made only when a picture is written or handed
     // out.
     if (frame.components == 1) {
-        if (!small) grey = cv::imread(path, cv::IMREAD_REDUCED_GRAYSCALE_2);
+        if (!small) grey = readGreyPicture(path, cv::IMREAD_REDUCED_GRAYSCALE_2);
         if (small || (!grey.empty() && fitsWhole(grey))) {
             scale = 1;
-            grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
+            grey = readGreyPicture(path, cv::IMREAD_GRAYSCALE);
         }
     }
     if (grey.empty()) {

@@ -146,12 +146,12 @@ double EvalImageProcessing::measureSqueezeX(int W, int H, int code)
 }
 
 bool EvalImageProcessing::collectFieldMarks(const answer_key* key, std::initializer_list<int> itemModes, int W, int H,
-                                            const unsigned char* px)
+                                            const unsigned char* grey)
 {
     plots.clear();
     timing.clear(tracks);
     tracks.reset();
-    if (!key || !px) return false;
+    if (!key || !grey) return false;
 
     struct Box {
         int x1, y1, x2, y2;
@@ -177,8 +177,7 @@ bool EvalImageProcessing::collectFieldMarks(const answer_key* key, std::initiali
     std::vector<unsigned char> sample;
     for (const Box& b : boxes)
         for (int y = b.y1; y < b.y2; ++y)
-            for (int x = b.x1; x < b.x2; ++x)
-                sample.push_back(static_cast<unsigned char>(greyOf(px + 3 * (static_cast<std::ptrdiff_t>(y) * W + x))));
+            for (int x = b.x1; x < b.x2; ++x) sample.push_back(grey[static_cast<std::ptrdiff_t>(y) * W + x]);
     double m = 0, s = 0;
     zembrik::MeanAndStdDev(sample.data(), static_cast<int>(sample.size()), m, s);
     const double T = m - s * scannerK;
@@ -190,17 +189,17 @@ bool EvalImageProcessing::collectFieldMarks(const answer_key* key, std::initiali
                 unsigned char& seen = taken[static_cast<std::size_t>(y) * W + x];
                 if (seen) continue;
                 seen = 1;
-                const int g = greyOf(px + 3 * (static_cast<std::ptrdiff_t>(y) * W + x));
+                const int g = grey[static_cast<std::ptrdiff_t>(y) * W + x];
                 if (T > g) plots.addPlot(x, y, g);
             }
     tracks.groupMergeAndRemoveNoise8(plots);
     return true;
 }
 
-void EvalImageProcessing::measureGridShift(const answer_key* key, int W, int H, const unsigned char* px,
+void EvalImageProcessing::measureGridShift(const answer_key* key, int W, int H, const unsigned char* grey,
                                            const std::vector<cv::Point2f>* corners)
 {
-    if (!collectFieldMarks(key, {KEY_MODE_NUMBER, KEY_MODE_BINARY, KEY_MODE_SESSION}, W, H, px)) return;
+    if (!collectFieldMarks(key, {KEY_MODE_NUMBER, KEY_MODE_BINARY, KEY_MODE_SESSION}, W, H, grey)) return;
 
     timelineShiftX = timelineShiftY = 0;
     if (!frameTrack) {
@@ -245,12 +244,12 @@ void EvalImageProcessing::measureGridShift(const answer_key* key, int W, int H, 
     weighted(yVotes, timelineShiftY);
 }
 
-void EvalImageProcessing::fitGridColumns(const answer_key* key, int W, int H, const unsigned char* px)
+void EvalImageProcessing::fitGridColumns(const answer_key* key, int W, int H, const unsigned char* grey)
 {
     gridFitOffset = gridFitSlope = 0;
     if (!frameTrack ||
         !collectFieldMarks(key, {KEY_MODE_QUESTION, KEY_MODE_NUMBER, KEY_MODE_BINARY, KEY_MODE_SESSION, KEY_MODE_SET},
-                           W, H, px))
+                           W, H, grey))
         return;
     const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
     if (columns < 3 || rows < 2) return;

@@ -19,22 +19,11 @@ constexpr int kCodeOpenEnded = 60; // '<'
 constexpr int kFixedThresholdRows = 1600;
 constexpr double kFixedThreshold = 110;
 
-// The grey of every pixel, row after row, as greyOf weighs it; a pixel with
-// three equal channels (every pixel of a grey page) from a table.
+// The grey of every pixel, row after row, as greyOf weighs it.
 void fillGreyPlane(const unsigned char* pixels, int cols, int rows, std::vector<unsigned char>& plane)
 {
-    unsigned char equal[256];
-    for (int v = 0; v < 256; ++v) {
-        const unsigned char p[3] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v),
-                                    static_cast<unsigned char>(v)};
-        equal[v] = static_cast<unsigned char>(greyOf(p));
-    }
-    const std::size_t n = static_cast<std::size_t>(cols) * rows;
-    plane.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char* p = pixels + 3 * i;
-        plane[i] = p[0] == p[1] && p[1] == p[2] ? equal[p[0]] : static_cast<unsigned char>(greyOf(p));
-    }
+    plane.resize(static_cast<std::size_t>(cols) * rows);
+    greyOfPixels(pixels, plane.size(), plane.data());
 }
 
 // Mean and deviation of the grey of x0..x1, y0..y1 (inclusive), exactly as
@@ -191,7 +180,7 @@ pix_track* EvalImageProcessing::findTracks(const unsigned char* px, int W, int H
     if (key) {
         resetMarkArrays(key);
         setupFormTimelines(key);
-        measureGridShift(key, W, H, px);
+        measureGridShift(key, W, H, grey);
         if (frameTrack) writeGridLines(key, H);
     }
 
@@ -242,8 +231,8 @@ pix_track* EvalImageProcessing::findTracksWithKnownFrame(const unsigned char* px
         key = layouts.answerKeys().findKey(code);
         if (key) {
             setupFormTimelines(key);
-            measureGridShift(key, W, H, px, &corners);
-            fitGridColumns(key, W, H, px);
+            measureGridShift(key, W, H, grey, &corners);
+            fitGridColumns(key, W, H, grey);
         }
     }
     if (frameTrack && key) writeGridLines(key, H);

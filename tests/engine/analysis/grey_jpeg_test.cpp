@@ -1,6 +1,7 @@
 // A grey page coded from its grey plane must give the very bytes OpenCV
 // writes for its three-channel copy: the stored scans and their digests
-// depend on it.
+// depend on it. A grey scan decoded on its own must give the very pixels
+// cv::imread gives, whatever the file.
 
 #include "analysis/grey_jpeg.h"
 #include "analysis/image_file.h"
@@ -24,6 +25,7 @@ namespace {
 
 namespace sg = zembrik::sheetgen;
 using zembrik::engine::encodeGreyAsColourJpeg;
+using zembrik::engine::readGreyPicture;
 
 std::vector<unsigned char> viaColourCopy(const cv::Mat& grey, int quality)
 {
@@ -154,6 +156,82 @@ TEST(GreyJpeg, SavedOverAFileAsItsColourCopyWouldBe)
     // A folder that is not there fails and leaves nothing.
     EXPECT_FALSE(zembrik::engine::saveGreyAsColourOver((dir.path() / "none" / "x.jpg").string(), grey));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "none"));
+}
+
+// An APP1 segment right after the start marker whose EXIF orientation is
+// `orientation` (6: turned a quarter clockwise).
+std::vector<unsigned char> withExifOrientation(const std::vector<unsigned char>& jpeg, unsigned char orientation)
+{
+    // "Exif", then a little-endian TIFF header whose one IFD entry is the
+    // orientation (tag 0x0112, one SHORT), and no next IFD.
+    const unsigned char segment[] = {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42,          0, 8, 0, 0, 0, 1, 0,
+                                     0x12, 0x01, 3,   0,   1, 0, 0,   0,   orientation, 0, 0, 0, 0, 0, 0, 0};
+    const std::size_t length = sizeof segment + 2;
+    const unsigned char marker[] = {0xFF, 0xE1, static_cast<unsigned char>(length >> 8),
+                                    static_cast<unsigned char>(length & 0xFF)};
+    std::string out(jpeg.begin(), jpeg.end());
+    out.insert(2, std::string(std::begin(segment), std::end(segment)));
+    out.insert(2, std::string(std::begin(marker), std::end(marker)));
+    return {out.begin(), out.end()};
+}
+
+TEST(GreyJpeg, ReadsEveryFileAsOpenCvDoes)
+{
+    zembrik::test::TempWorkDir dir;
+    sg::ScanRequest request;
+    request.marks.answers = "ABCDE_ABCDE";
+    request.degradations.noiseSigma = 8;
+    request.dpi = 150;
+    // A page one pixel past the block edges, whose half size rounds up.
+    cv::Mat page;
+    cv::copyMakeBorder(sg::renderScan(request), page, 0, 1, 0, 1, cv::BORDER_REPLICATE);
+    const auto coded = [&](const std::vector<int>& options) {
+        std::vector<unsigned char> bytes;
+        EXPECT_TRUE(cv::imencode(".jpg", page, bytes, options));
+        return bytes;
+    };
+    const std::vector<unsigned char> plain = coded({cv::IMWRITE_JPEG_QUALITY, 90});
+    cv::Mat colour;
+    cv::cvtColor(page, colour, cv::COLOR_GRAY2BGR);
+    std::vector<unsigned char> colourJpeg, png;
+    ASSERT_TRUE(cv::imencode(".jpg", colour, colourJpeg));
+    ASSERT_TRUE(cv::imencode(".png", page, png));
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } files[] = {
+        {"plain.jpg", plain},
+        {"progressive.jpg", coded({cv::IMWRITE_JPEG_PROGRESSIVE, 1})},
+        {"restarts.jpg", coded({cv::IMWRITE_JPEG_RST_INTERVAL, 3})},
+        // OpenCV turns the page by its EXIF orientation.
+        {"turned.jpg", withExifOrientation(plain, 6)},
+        {"upright_exif.jpg", withExifOrientation(plain, 1)},
+        // OpenCV keeps what it decoded of a cut file, grey below.
+        {"cut.jpg", std::vector<unsigned char>(plain.begin(), plain.begin() + plain.size() * 3 / 5)},
+        {"colour.jpg", colourJpeg},
+        {"page.png", png},
+        {"junk.jpg", {0xFF, 0xD8, 0xFF, 0xC0, 0, 3, 1}},
+        {"empty.jpg", {}},
+    };
+    for (const auto& f : files) {
+        const std::string path = (dir.path() / f.name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+        for (const int flags : {cv::IMREAD_GRAYSCALE, cv::IMREAD_REDUCED_GRAYSCALE_2}) {
+            const cv::Mat expected = cv::imread(path, flags);
+            const cv::Mat ours = readGreyPicture(path, flags);
+            ASSERT_EQ(ours.empty(), expected.empty()) << f.name << " flags " << flags;
+            if (expected.empty()) continue;
+            ASSERT_EQ(ours.type(), expected.type()) << f.name << " flags " << flags;
+            ASSERT_EQ(ours.size(), expected.size()) << f.name << " flags " << flags;
+            EXPECT_EQ(cv::norm(ours, expected, cv::NORM_INF), 0) << f.name << " flags " << flags;
+        }
+    }
+    // The page's own pixels come through, and the turn is the file's.
+    EXPECT_EQ(readGreyPicture((dir.path() / "plain.jpg").string(), cv::IMREAD_GRAYSCALE).size(), page.size());
+    EXPECT_EQ(readGreyPicture((dir.path() / "turned.jpg").string(), cv::IMREAD_GRAYSCALE).size(),
+              cv::Size(page.rows, page.cols));
+    EXPECT_TRUE(readGreyPicture((dir.path() / "none.jpg").string(), cv::IMREAD_GRAYSCALE).empty());
 }
 
 } // namespace
