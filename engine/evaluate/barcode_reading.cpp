@@ -376,14 +376,15 @@ class SymbolLooker {
 public:
     explicit SymbolLooker(const cv::Mat& grey) : grey_(grey) {}
 
-    // The same, with the windows of `places` (where the page's code would
-    // stand) looked at first: a page that holds its code there is settled
-    // without halving the whole page.
+    // The same, with the half-size windows of `places` (where the page's
+    // code would stand) looked at first: a page that holds its code there is
+    // settled without halving the whole page.
     bool mayHold(std::initializer_list<cv::Rect> places)
     {
         if ((full_ && *full_ != Density::None) || (halved_ && *halved_ != Density::None)) return true;
-        for (const cv::Rect& place : places)
-            if ((!halved_ && halfDenseAt(place)) || (!full_ && fullDenseAt(place))) return true;
+        if (!halved_)
+            for (const cv::Rect& place : places)
+                if (halfDenseAt(place)) return true;
         return mayHold();
     }
 
@@ -427,12 +428,6 @@ private:
     {
         if (half_.empty()) cv::resize(grey_, half_, cv::Size(grey_.cols / 2, grey_.rows / 2), 0, 0, cv::INTER_AREA);
         return half_;
-    }
-
-    bool fullDenseAt(const cv::Rect& place) const
-    {
-        const cv::Rect area = onWindowGrid(place, grey_.size());
-        return !area.empty() && denseWindow(grey_(area), nullptr, nullptr, true) != Density::None;
     }
 
     // Only part of the half-size copy is made where the whole copy is not
