@@ -573,11 +573,6 @@ struct PlaceRead {
     bool seen = false;
 };
 
-// Whether a square of ink of a QR code's side (`side` pixels) stands in the
-// crop with paper around it: about half of a code's modules are dark, and
-// blur leaves that share as it is, while a linear or stacked code at the
-// place runs on past the square, a small code fills little of it, and a
-// blank place holds no ink. Ink is measured below the crop's paper.
 // The square of `side` pixels, a `ring` inside `sums` (an integral image of
 // element type T) from its edges, that holds the most ink, and that ink.
 template <typename T>
@@ -600,6 +595,11 @@ std::pair<cv::Point, double> inkiestSquare(const cv::Mat& sums, int side, int ri
     return {at, best};
 }
 
+// Whether a square of ink of a QR code's side (`side` pixels) stands in the
+// crop with paper around it: about half of a code's modules are dark, and
+// blur leaves that share as it is, while a linear or stacked code at the
+// place runs on past the square, a small code fills little of it, and a
+// blank place holds no ink. Ink is measured below the crop's paper.
 bool qrPatchSeen(const cv::Mat& crop, int side)
 {
     const int ring = std::max(1, side / 4);
