@@ -10,6 +10,10 @@
 // README quotes. Run on one core (taskset -c N); OpenCV threads are set
 // to 1.
 //
+// bench_scanner --benchmark_filter=readSheet/beside takes the blurred and
+// turned sheets' readings and their grey decodes in turn, for a ratio that
+// the load of a shared machine moves less.
+//
 // bench_scanner --benchmark_filter=readNoisySheets reads a hundred seeded
 // noisy sheets without a code at 300 and at 150 dpi, lying straight and
 // skewed (which adds the straightened page's write-back), beside the grey
@@ -172,7 +176,11 @@ void countDecodes(benchmark::State& state, const char* name, double spent, const
         state.counters[name] = spent / static_cast<double>(state.iterations()) / decode;
 }
 
-void readSheet(benchmark::State& state, Variant variant)
+// `beside`: the grey decode of the file is taken before each reading, and
+// "decodes" is the readings' time over the decodes': both see the same load
+// of a shared machine, so the ratio holds steadier than the one of decodes
+// timed after all the readings.
+void readSheet(benchmark::State& state, Variant variant, bool beside = false)
 {
     enterWorkFolder();
     const std::vector<char> bytes = sheetBytes(variant);
@@ -182,11 +190,17 @@ void readSheet(benchmark::State& state, Variant variant)
     const std::string path = "sheet.jpg";
     int result = 0;
     std::string output, barcode;
-    double reading = 0;
+    double reading = 0, decoding = 0;
     for (auto _ : state) {
         state.PauseTiming();
         putBack(path, bytes);
         state.ResumeTiming();
+        if (beside) {
+            const double start = threadSeconds();
+            const cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
+            decoding += threadSeconds() - start;
+            benchmark::DoNotOptimize(grey.data);
+        }
         const double start = threadSeconds();
         result = engine.evaluateFile(path, output, barcode);
         reading += threadSeconds() - start;
@@ -194,7 +208,10 @@ void readSheet(benchmark::State& state, Variant variant)
     }
     // The reading in grey decodes of the same file: the figure to quote.
     putBack(path, bytes);
-    countDecodes(state, "decodes", reading, path);
+    if (!beside)
+        countDecodes(state, "decodes", reading, path);
+    else if (decoding > 0)
+        state.counters["decodes"] = reading / decoding;
     state.counters["result"] = result;
     state.counters["straightened"] = engine.getPerspectiveCorrectedFlag();
     // A sheet whose code is not read pays every search there is.
@@ -394,6 +411,9 @@ BENCHMARK_CAPTURE(decodeGrey, qr_blurred, Variant::QrBlurred)->Unit(benchmark::k
 BENCHMARK_CAPTURE(readSheet, qr_blurred, Variant::QrBlurred)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, qr_blurred_150dpi, Variant::QrBlurred150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, qr_blurred_150dpi, Variant::QrBlurred150)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, beside_qr_blurred, Variant::QrBlurred, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, beside_qr_blurred_150dpi, Variant::QrBlurred150, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readSheet, beside_turned, Variant::Turned, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, colour, Variant::Colour)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readSheet, colour, Variant::Colour)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeGrey, turned, Variant::Turned)->Unit(benchmark::kMillisecond);

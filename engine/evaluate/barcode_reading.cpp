@@ -21,9 +21,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -294,6 +297,30 @@ Density denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr,
     return found ? (found->empty() ? Density::None : Density::Faint) : density;
 }
 
+// Where the program prints a form's QR code: a square of the page (in
+// pixels of the 300-dpi form), at its place on an upright page and turned
+// with the page when the sheet lies upside down. The margin takes the skew,
+// shift and perspective of a scan.
+constexpr double kFormWidth = kSheetWidthPx;
+constexpr double kFormHeight = kSheetHeightPx;
+constexpr double kQrLeft = kSheetQrPlace.left, kQrTop = kSheetQrPlace.top, kQrSide = kSheetQrPlace.side;
+constexpr double kQrMargin = 120;
+
+// The code's place with its margin on `grey`, upright or turned; empty
+// where the picture is too small to hold it.
+cv::Rect qrPlaceCrop(const cv::Mat& grey, bool turned)
+{
+    const double kx = grey.cols / kFormWidth, ky = grey.rows / kFormHeight;
+    const double left = turned ? kFormWidth - kQrLeft - kQrSide : kQrLeft;
+    const double top = turned ? kFormHeight - kQrTop - kQrSide : kQrTop;
+    const cv::Rect crop =
+        cv::Rect(cv::Point(static_cast<int>((left - kQrMargin) * kx), static_cast<int>((top - kQrMargin) * ky)),
+                 cv::Point(static_cast<int>((left + kQrSide + kQrMargin) * kx),
+                           static_cast<int>((top + kQrSide + kQrMargin) * ky))) &
+        cv::Rect(0, 0, grey.cols, grey.rows);
+    return crop.width < 2 || crop.height < 2 ? cv::Rect() : crop;
+}
+
 // Whether the picture, or its half-size copy, holds a dense window
 // (`mayHold`), and whether the quick QR look is worth its cost. Modules up to
 // about 2.5 px are seen on the picture itself, up to 5 px on the half-size
@@ -327,6 +354,19 @@ cv::Mat halveBlocks(const cv::Mat& grey)
     return half;
 }
 
+// The part of `area` that whole windows of a picture `limit` in size cover,
+// its corner on their grid: the windows of a test of that part are windows
+// of the test of the whole picture.
+cv::Rect onWindowGrid(const cv::Rect& area, cv::Size limit)
+{
+    const int left = (std::max(area.x, 0) + kCell - 1) / kCell * kCell;
+    const int top = (std::max(area.y, 0) + kCell - 1) / kCell * kCell;
+    const int right = std::min(area.x + area.width, limit.width);
+    const int bottom = std::min(area.y + area.height, limit.height);
+    if (right - left < kWindow || bottom - top < kWindow) return {};
+    return {left, top, right - left, bottom - top};
+}
+
 // The look at a page, taken only as far as the search needs it. Whether the
 // page may hold a symbol at all is settled by its first dense window, looked
 // for on the half-size copy first (a quarter of the pixels, and where a
@@ -335,6 +375,18 @@ cv::Mat halveBlocks(const cv::Mat& grey)
 class SymbolLooker {
 public:
     explicit SymbolLooker(const cv::Mat& grey) : grey_(grey) {}
+
+    // The same, with the half-size windows of `places` (where the page's
+    // code would stand) looked at first: a page that holds its code there is
+    // settled without halving the whole page.
+    bool mayHold(std::initializer_list<cv::Rect> places)
+    {
+        if ((full_ && *full_ != Density::None) || (halved_ && *halved_ != Density::None)) return true;
+        if (!halved_)
+            for (const cv::Rect& place : places)
+                if (halfDenseAt(place)) return true;
+        return mayHold();
+    }
 
     bool mayHold()
     {
@@ -376,6 +428,24 @@ private:
     {
         if (half_.empty()) cv::resize(grey_, half_, cv::Size(grey_.cols / 2, grey_.rows / 2), 0, 0, cv::INTER_AREA);
         return half_;
+    }
+
+    // Only part of the half-size copy is made where the whole copy is not
+    // there yet: each of its pixels is the mean of a 2 x 2 block as in the
+    // whole copy, which holds for sides of even length alone.
+    bool halfDenseAt(const cv::Rect& place) const
+    {
+        const cv::Size halfSize(grey_.cols / 2, grey_.rows / 2);
+        const cv::Rect area =
+            onWindowGrid(cv::Rect(cv::Point((place.x + 1) / 2, (place.y + 1) / 2),
+                                  cv::Point((place.x + place.width) / 2, (place.y + place.height) / 2)),
+                         halfSize);
+        if (area.empty()) return false;
+        if (!half_.empty()) return denseWindow(half_(area), nullptr, nullptr, true) != Density::None;
+        if (grey_.cols % 2 != 0 || grey_.rows % 2 != 0) return false;
+        cv::Mat part;
+        cv::resize(grey_(cv::Rect(area.tl() * 2, area.size() * 2)), part, area.size(), 0, 0, cv::INTER_AREA);
+        return denseWindow(part, nullptr, nullptr, true) != Density::None;
     }
 
     const cv::Mat& grey_;
@@ -488,14 +558,6 @@ RegionRead decodeRegions(const cv::Mat& grey)
     return {};
 }
 
-// Where the program prints a form's QR code: a square of the page (in
-// pixels of the 300-dpi form), at its place on an upright page and turned
-// with the page when the sheet lies upside down. The margin takes the skew,
-// shift and perspective of a scan.
-constexpr double kFormWidth = kSheetWidthPx;
-constexpr double kFormHeight = kSheetHeightPx;
-constexpr double kQrLeft = kSheetQrPlace.left, kQrTop = kSheetQrPlace.top, kQrSide = kSheetQrPlace.side;
-constexpr double kQrMargin = 120;
 constexpr int kPlaceZoom = 2;
 // A code's square has a mean ink of over 50 grey levels below the paper
 // even blurred, a noisy blank place under 30; the ring around a code at its
@@ -511,6 +573,28 @@ struct PlaceRead {
     bool seen = false;
 };
 
+// The square of `side` pixels, a `ring` inside `sums` (an integral image of
+// element type T) from its edges, that holds the most ink, and that ink.
+template <typename T>
+std::pair<cv::Point, double> inkiestSquare(const cv::Mat& sums, int side, int ring)
+{
+    const auto square = [&](int x, int y) {
+        const T* above = sums.ptr<T>(y);
+        const T* below = sums.ptr<T>(y + side);
+        return static_cast<double>(below[x + side]) - static_cast<double>(above[x + side]) -
+               static_cast<double>(below[x]) + static_cast<double>(above[x]);
+    };
+    double best = -1;
+    cv::Point at;
+    for (int y = ring; y + side + ring < sums.rows; ++y)
+        for (int x = ring; x + side + ring < sums.cols; ++x)
+            if (const double s = square(x, y); s > best) {
+                best = s;
+                at = {x, y};
+            }
+    return {at, best};
+}
+
 // Whether a square of ink of a QR code's side (`side` pixels) stands in the
 // crop with paper around it: about half of a code's modules are dark, and
 // blur leaves that share as it is, while a linear or stacked code at the
@@ -520,30 +604,40 @@ bool qrPatchSeen(const cv::Mat& crop, int side)
 {
     const int ring = std::max(1, side / 4);
     if (crop.cols < side + 2 * ring || crop.rows < side + 2 * ring) return false;
-    int histogram[256] = {};
+    // Four counts taken in turn: a run of paper's one value would otherwise
+    // wait on its own count pixel after pixel.
+    int counts[4][256] = {};
     for (int y = 0; y < crop.rows; ++y) {
         const unsigned char* p = crop.ptr<unsigned char>(y);
-        for (int x = 0; x < crop.cols; ++x) ++histogram[p[x]];
+        int x = 0;
+        for (; x + 4 <= crop.cols; x += 4) {
+            ++counts[0][p[x]];
+            ++counts[1][p[x + 1]];
+            ++counts[2][p[x + 2]];
+            ++counts[3][p[x + 3]];
+        }
+        for (; x < crop.cols; ++x) ++counts[0][p[x]];
     }
     const long long total = static_cast<long long>(crop.rows) * crop.cols;
     int paper = 255;
-    for (long long above = 0; paper > 0 && (above += histogram[paper]) < total / 10;) --paper;
+    const auto histogram = [&](int value) {
+        return counts[0][value] + counts[1][value] + counts[2][value] + counts[3][value];
+    };
+    for (long long above = 0; paper > 0 && (above += histogram(paper)) < total / 10;) --paper;
     cv::Mat ink;
     cv::subtract(cv::Scalar::all(paper), crop, ink);
+    // The sums are whole numbers: 32 bits hold them exactly for any crop of
+    // a page, at less cost than doubles.
+    const bool narrow = total * 255 <= INT_MAX;
     cv::Mat sums;
-    cv::integral(ink, sums, CV_64F);
+    cv::integral(ink, sums, narrow ? CV_32S : CV_64F);
+    const auto [at, best] = narrow ? inkiestSquare<int>(sums, side, ring) : inkiestSquare<double>(sums, side, ring);
     const auto sum = [&](int x, int y, int w, int h) {
-        return sums.at<double>(y + h, x + w) - sums.at<double>(y, x + w) - sums.at<double>(y + h, x) +
-               sums.at<double>(y, x);
+        const auto value = [&](int row, int col) {
+            return narrow ? static_cast<double>(sums.at<int>(row, col)) : sums.at<double>(row, col);
+        };
+        return value(y + h, x + w) - value(y, x + w) - value(y + h, x) + value(y, x);
     };
-    double best = -1;
-    cv::Point at;
-    for (int y = ring; y + side + ring <= crop.rows; ++y)
-        for (int x = ring; x + side + ring <= crop.cols; ++x)
-            if (const double s = sum(x, y, side, side); s > best) {
-                best = s;
-                at = {x, y};
-            }
     const double square = best / (static_cast<double>(side) * side);
     const double around = (sum(at.x - ring, at.y - ring, side + 2 * ring, side + 2 * ring) - best) /
                           (static_cast<double>(side + 2 * ring) * (side + 2 * ring) - static_cast<double>(side) * side);
@@ -560,8 +654,7 @@ bool qrPatchSeen(const cv::Mat& crop, int side)
 // as it is, never as a code of another kind.
 PlaceRead decodeQrPlace(const cv::Mat& grey, bool halfSize, bool qrOnly = false)
 {
-    const double kx = grey.cols / kFormWidth, ky = grey.rows / kFormHeight;
-    const cv::Rect page(0, 0, grey.cols, grey.rows);
+    const double kx = grey.cols / kFormWidth;
     const int interpolation = halfSize ? cv::INTER_CUBIC : cv::INTER_LINEAR;
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
@@ -570,14 +663,8 @@ PlaceRead decodeQrPlace(const cv::Mat& grey, bool halfSize, bool qrOnly = false)
     hints.setMaxNumberOfSymbols(1);
     std::vector<cv::Rect> seen;
     for (const bool turned : {false, true}) {
-        const double left = turned ? kFormWidth - kQrLeft - kQrSide : kQrLeft;
-        const double top = turned ? kFormHeight - kQrTop - kQrSide : kQrTop;
-        const cv::Rect crop =
-            cv::Rect(cv::Point(static_cast<int>((left - kQrMargin) * kx), static_cast<int>((top - kQrMargin) * ky)),
-                     cv::Point(static_cast<int>((left + kQrSide + kQrMargin) * kx),
-                               static_cast<int>((top + kQrSide + kQrMargin) * ky))) &
-            page;
-        if (crop.width < 2 || crop.height < 2) continue;
+        const cv::Rect crop = qrPlaceCrop(grey, turned);
+        if (crop.empty()) continue;
         // A place without a code's patch of ink is left to the wider search.
         if (!qrPatchSeen(grey(crop), static_cast<int>(std::lround(kQrSide * kx)))) continue;
         seen.push_back(crop);
@@ -756,7 +843,7 @@ std::string barcode_info::readFromPicture(const std::string& path, const cv::Mat
     SymbolLooker looker(grey);
     SymbolLook look;
     bool placeTried = false;
-    if (reach == Reach::Near && looker.mayHold()) {
+    if (reach == Reach::Near && looker.mayHold({qrPlaceCrop(grey, false), qrPlaceCrop(grey, true)})) {
         // The near search reads a QR code at its place alone, for a fraction
         // of the whole page's look. A code seen there but not read leaves
         // every other look to the caller: the page holds no other code as a

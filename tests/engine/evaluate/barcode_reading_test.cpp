@@ -279,7 +279,9 @@ TEST_F(BarcodeFile, BlurredCodesReadAtTheirPlaceFromTheHalfSizePicture)
 // The reading's first look at a page (the near search) leaves the wider
 // search only where a QR code stands at its place unread: a blurred code
 // there costs many decodes, which the marks may spare. Every other page is
-// read, or found empty, by the near search itself.
+// read, or found empty, by the near search itself, whether its sides are of
+// even length or not (a half-size copy of an odd side is not made of whole
+// 2 x 2 blocks).
 TEST_F(BarcodeFile, NearSearchLeavesTheRestOnlyForACodeSeenAtItsPlace)
 {
     const std::string code = zembrik::sheetgen::sheet::codeString(1, 4321, 50, 4071, 1);
@@ -287,12 +289,15 @@ TEST_F(BarcodeFile, NearSearchLeavesTheRestOnlyForACodeSeenAtItsPlace)
         const char* name;
         bool qr, code128;
         double blur;
-        bool read, left;
+        bool oddSides, read, left;
     } cases[] = {
-        {"sharp QR", true, false, 0, true, false},
-        {"QR blurred past reading", true, false, 2.5, false, true},
-        {"no code", false, false, 0, false, false},
-        {"Code 128 off the QR place", false, true, 0, true, false},
+        {"sharp QR", true, false, 0, false, true, false},
+        {"QR blurred past reading", true, false, 2.5, false, false, true},
+        {"no code", false, false, 0, false, false, false},
+        {"Code 128 off the QR place", false, true, 0, false, true, false},
+        {"sharp QR, odd sides", true, false, 0, true, true, false},
+        {"QR blurred past reading, odd sides", true, false, 2.5, true, false, true},
+        {"no code, odd sides", false, false, 0, true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,8 +316,9 @@ TEST_F(BarcodeFile, NearSearchLeavesTheRestOnlyForACodeSeenAtItsPlace)
         }
         const std::string path = (dir.path() / "near.jpg").string();
         sg::writeScan(path, r);
-        const cv::Mat page = cv::imread(path, cv::IMREAD_GRAYSCALE);
+        cv::Mat page = cv::imread(path, cv::IMREAD_GRAYSCALE);
         ASSERT_FALSE(page.empty());
+        if (c.oddSides) page = page(cv::Rect(0, 0, page.cols - 1, page.rows - 1)).clone();
         barcode_info b;
         EXPECT_EQ(b.readFromPicture(path, page, 1.0, barcode_info::Reach::Near), c.read ? code : "");
         EXPECT_EQ(b.searchLeft, c.left);
