@@ -189,7 +189,7 @@ pix_track* EvalImageProcessing::straightenAndLocateGrid(pix_track* frame, bool c
 {
     const int cols = workImage.cols;
     const int rows = workImage.rows;
-    std::array<int, 4> searchedBand = {-1, -1, -1, -1};
+    bool searched = false;
     if (correct) {
         // Work-image pixels to picture pixels by the two images' sizes.
         const float fx = static_cast<float>(image.cols) / cols;
@@ -239,19 +239,14 @@ pix_track* EvalImageProcessing::straightenAndLocateGrid(pix_track* frame, bool c
         tracks.reset();
         frame = findFrameInBand(workImage.data, cols, rows, x1, x2, y1, y2, true);
         if (!frame) return nullptr;
-        searchedBand = {x1, x2, y1, y2};
+        searched = true;
     }
     const int x1 = truncToInt(std::min(frame->topLeftX, frame->bottomLeftX));
     const int x2 = truncToInt(std::max(frame->topRightX, frame->bottomRightX));
     const int y1 = truncToInt(std::min(frame->topLeftY, frame->topRightY));
     const int y2 = truncToInt(std::max(frame->bottomLeftY, frame->bottomRightY));
     // The straightened frame mostly spans the band it was searched in: the
-    // grid's first search would find the same tracks again.
-    const bool searched = searchedBand == std::array<int, 4>{x1, x2, y1, y2};
-    if (!searched) {
-        plots.clear();
-        tracks.reset();
-    }
+    // grid's first search would mostly find the same tracks again.
     int unused = 0;
     return locateCameraGrid(workImage.data, cols, rows, x1, x2, y1, y2, true, unused, searched);
 }
