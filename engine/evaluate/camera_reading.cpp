@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -400,7 +401,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             }
             // Cells holding a dark track that is no mark by its size or shape.
             std::vector<std::pair<int, int>> doubtful;
-            double paper = -1; // found once a mark needs it
+            std::optional<BubblePaper> around; // found once a mark needs it
             const int lastColumn = std::min(key->columnCount, kTableSize) - 1;
             const int lastRow = std::min(key->rowCount, kTableSize) - 1;
             for (pix_track* t = tracks.first; t;) {
@@ -416,7 +417,8 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                         // The same fraction taken of the contrast with the
                         // paper: a camera's black is far from 0, and pencil
                         // over the plain ratio may still stand out as clearly.
-                        if (paper < 0) paper = paperGrey(bubbleCentres(key));
+                        if (!around) around = bubblePaper(key);
+                        const double paper = around->paper;
                         darkEnough = paper - ink >= (paper - matchedMarkGrey) / (1 + darkThresholdFactor);
                     }
                     int noChoice = 0;
@@ -447,10 +449,10 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             // bubble that holds no mark: blank or marked cannot be told.
             for (const auto& [column, row] : doubtful)
                 if (!markedCell(column, row)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_MARK_OFF_BUBBLE);
-            const BubblePaper around = bubblePaper(key);
-            if (!blankBubblesLookBlank(around, matchedMarkGrey))
+            if (!around) around = bubblePaper(key);
+            if (!blankBubblesLookBlank(*around, matchedMarkGrey))
                 return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_DOUBTFUL_BUBBLES);
-            if (bubblesWashedOut(around)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_WASHED_OUT);
+            if (bubblesWashedOut(*around)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_WASHED_OUT);
         }
     } else {
         // The count alone lets a card read upside down pass on a few marks
