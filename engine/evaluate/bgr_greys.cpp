@@ -80,6 +80,41 @@ __attribute__((target("avx2,ssse3"))) std::size_t greysAvx2(const unsigned char*
 
 ZEMBRIK_EXACT_VECTORS_END
 
+// The sums of neighbouring pixels' channels of twelve bytes at `p` and
+// twelve at p + 12, six words to a lane. (A helper, not a lambda: a lambda
+// does not take on its function's target.)
+__attribute__((target("avx2"))) inline __m256i pairSums(const unsigned char* p, __m256i pairs, __m256i ones)
+{
+    return _mm256_maddubs_epi16(
+        _mm256_shuffle_epi8(
+            _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 12), reinterpret_cast<const __m128i*>(p)), pairs),
+        ones);
+}
+
+// Four pixels of the half row at a time: each lane takes twelve bytes of
+// both rows, the neighbours' channels side by side, and adds them up in
+// pairs. Reads 28 bytes of each row and writes 16 bytes from its first.
+__attribute__((target("avx2"))) std::size_t halveAvx2(const unsigned char* top, const unsigned char* bottom,
+                                                      std::size_t pixels, unsigned char* out)
+{
+    const __m256i pairs = _mm256_setr_epi8(0, 3, 1, 4, 2, 5, 6, 9, 7, 10, 8, 11, -1, -1, -1, -1, 0, 3, 1, 4, 2, 5, 6, 9,
+                                           7, 10, 8, 11, -1, -1, -1, -1);
+    const __m256i ones = _mm256_set1_epi8(1), two = _mm256_set1_epi16(2);
+    const __m128i firstSix = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    std::size_t x = 0;
+    for (; x + 6 <= pixels; x += 4) {
+        const __m256i sums = _mm256_srli_epi16(
+            _mm256_add_epi16(
+                _mm256_add_epi16(pairSums(top + 6 * x, pairs, ones), pairSums(bottom + 6 * x, pairs, ones)), two),
+            2);
+        const __m256i bytes = _mm256_packus_epi16(sums, sums);
+        const __m128i both = _mm_or_si128(_mm_and_si128(_mm256_castsi256_si128(bytes), firstSix),
+                                          _mm_slli_si128(_mm256_extracti128_si256(bytes, 1), 6));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), both);
+    }
+    return x;
+}
+
 GreyInstructions availableInstructions()
 {
     static const GreyInstructions widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
@@ -110,6 +145,22 @@ void greysOfBgr(const unsigned char* bgr, std::size_t count, unsigned char* out,
     (void)widest;
 #endif
     for (; i < count; ++i) out[i] = static_cast<unsigned char>(greyOfBgr(bgr + 3 * i));
+}
+
+void halveBgrRow(const unsigned char* top, const unsigned char* bottom, std::size_t pixels, unsigned char* out,
+                 GreyInstructions widest)
+{
+    std::size_t x = 0;
+#if defined(ZEMBRIK_GREYS_VECTORS)
+    if (std::min(widest, availableInstructions()) != GreyInstructions::Scalar) x = halveAvx2(top, bottom, pixels, out);
+#else
+    (void)widest;
+#endif
+    for (; x < pixels; ++x)
+        for (std::size_t c = 0; c < 3; ++c) {
+            const std::size_t at = 6 * x + c;
+            out[3 * x + c] = static_cast<unsigned char>((top[at] + top[at + 3] + bottom[at] + bottom[at + 3] + 2) >> 2);
+        }
 }
 
 void GreyCounts::add(const unsigned char* greys, std::size_t count)

@@ -1,6 +1,6 @@
 #pragma once
 // The greys of blue-green-red pixels as the camera reading weighs them, and
-// their histogram, many at a time.
+// their histogram, many at a time; and their picture at half size.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,13 @@ enum class GreyInstructions { Scalar, Avx2, Avx512 };
 // (nor wider than the processor has).
 void greysOfBgr(const unsigned char* bgr, std::size_t count, unsigned char* out,
                 GreyInstructions widest = GreyInstructions::Avx512);
+
+// One row of a blue-green-red picture at half its width and height: pixel x
+// of `out` is, channel by channel, the mean of pixels 2x and 2x + 1 of rows
+// `top` and `bottom`, rounded half up. These are cv::resize's pixels
+// (INTER_LINEAR) at exactly half the size. `widest` as for greysOfBgr.
+void halveBgrRow(const unsigned char* top, const unsigned char* bottom, std::size_t pixels, unsigned char* out,
+                 GreyInstructions widest = GreyInstructions::Avx512);
 
 // How often each grey occurs among the greys added, counted into four
 // tables by turns: a run of one grey (the paper) would otherwise wait on each

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace zembrik::engine {
@@ -25,15 +26,48 @@ double EvalImageProcessing::paperGrey(const std::vector<BubbleCentre>& centres)
     return greys[greys.size() / 2];
 }
 
+namespace {
+
+// How often each grey lies in a window of cells, in bins of one grey and of
+// sixteen, so that a rank is found in a few steps.
+class WindowGreys {
+public:
+    void add(int grey, int by)
+    {
+        fine_[grey] += by;
+        coarse_[grey >> 4] += by;
+        count_ += by;
+    }
+    int count() const { return count_; }
+    // The grey at `rank` (from 0) in ascending order.
+    int atRank(int rank) const
+    {
+        int bin = 0;
+        for (; rank >= coarse_[bin]; ++bin) rank -= coarse_[bin];
+        int grey = bin << 4;
+        for (; rank >= fine_[grey]; ++grey) rank -= fine_[grey];
+        return grey;
+    }
+
+private:
+    int fine_[256] = {};
+    int coarse_[16] = {};
+    int count_ = 0;
+};
+
+} // namespace
+
 std::vector<double> EvalImageProcessing::localPaperGreys(const std::vector<BubbleCentre>& centres, double paper)
 {
     constexpr int kReach = 2;
     std::vector<double> local(centres.size(), paper);
     if (centres.empty()) return local;
     int columns = 0, rows = 0;
+    bool greys = true;
     for (const BubbleCentre& c : centres) {
         columns = std::max(columns, c.column);
         rows = std::max(rows, c.row);
+        greys = greys && c.darkest >= 0 && c.darkest <= 255;
     }
     // The darkest centre grey of each cell (-1: no bubble), so each bubble finds its neighbours
     // directly.
@@ -41,17 +75,54 @@ std::vector<double> EvalImageProcessing::localPaperGreys(const std::vector<Bubbl
     std::vector<int> cells(width * (static_cast<std::size_t>(rows) + 1), -1);
     for (const BubbleCentre& c : centres)
         if (c.column >= 0 && c.row >= 0) cells[static_cast<std::size_t>(c.row) * width + c.column] = c.darkest;
-    std::vector<int> near;
-    for (std::size_t i = 0; i < centres.size(); ++i) {
-        near.clear();
-        const BubbleCentre& c = centres[i];
-        for (int r = std::max(0, c.row - kReach); r <= std::min(rows, c.row + kReach); ++r)
-            for (int k = std::max(0, c.column - kReach); k <= std::min(columns, c.column + kReach); ++k)
-                if (const int g = cells[static_cast<std::size_t>(r) * width + k]; g >= 0) near.push_back(g);
-        if (near.empty()) continue;
+    const auto median = [](std::vector<int>& near) {
         const auto mid = near.begin() + static_cast<std::ptrdiff_t>(near.size() / 2);
         std::nth_element(near.begin(), mid, near.end());
-        local[i] = *mid;
+        return *mid;
+    };
+    if (!greys) {
+        std::vector<int> near;
+        for (std::size_t i = 0; i < centres.size(); ++i) {
+            near.clear();
+            const BubbleCentre& c = centres[i];
+            for (int r = std::max(0, c.row - kReach); r <= std::min(rows, c.row + kReach); ++r)
+                for (int k = std::max(0, c.column - kReach); k <= std::min(columns, c.column + kReach); ++k)
+                    if (const int g = cells[static_cast<std::size_t>(r) * width + k]; g >= 0) near.push_back(g);
+            if (!near.empty()) local[i] = median(near);
+        }
+        return local;
+    }
+    // Bubbles row by row, left to right: each one's window is the last one's
+    // slid right, and only the columns it gains or loses are counted.
+    std::vector<std::size_t> order(centres.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::pair(centres[a].row, centres[a].column) < std::pair(centres[b].row, centres[b].column);
+    });
+    for (std::size_t from = 0; from < order.size();) {
+        const int row = centres[order[from]].row;
+        std::size_t to = from;
+        while (to < order.size() && centres[order[to]].row == row) ++to;
+        const int top = std::max(0, row - kReach), bottom = std::min(rows, row + kReach);
+        WindowGreys window;
+        int left = 0, right = -1; // the columns counted
+        const auto column = [&](int k, int by) {
+            for (int r = top; r <= bottom; ++r)
+                if (const int g = cells[static_cast<std::size_t>(r) * width + k]; g >= 0) window.add(g, by);
+        };
+        for (std::size_t j = from; j < to && top <= bottom; ++j) {
+            const BubbleCentre& c = centres[order[j]];
+            const int first = std::max(0, c.column - kReach), last = std::min(columns, c.column + kReach);
+            if (first > last) continue;
+            if (first > right) {
+                for (int k = left; k <= right; ++k) column(k, -1);
+                left = first, right = first - 1;
+            }
+            for (; left < first; ++left) column(left, -1);
+            for (; right < last; ++right) column(right + 1, 1);
+            if (window.count() > 0) local[order[j]] = window.atRank(window.count() / 2);
+        }
+        from = to;
     }
     return local;
 }

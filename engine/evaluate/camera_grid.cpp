@@ -99,6 +99,19 @@ struct BandGreys {
             counts.add(row(y) + (part.x1 - band.x1), static_cast<size_t>(part.x2 - part.x1));
     }
 
+    // Whether a grey of `part`, a part of the band, lies below `below`.
+    bool anyBelow(const Band& part, int below) const
+    {
+        if (part.x2 <= part.x1 || below <= 0) return false;
+        const auto lightest = static_cast<unsigned char>(std::min(below, 256) - 1);
+        for (int y = part.y1; y < part.y2; ++y) {
+            const unsigned char* from = row(y) + (part.x1 - band.x1);
+            if (std::any_of(from, from + (part.x2 - part.x1), [&](unsigned char g) { return g <= lightest; }))
+                return true;
+        }
+        return false;
+    }
+
     // How often each grey occurs in `inner`, a part of the band; false when
     // it is empty.
     bool histogram(const Band& inner, long long (&counted)[256]) const
@@ -392,10 +405,9 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
     double threshold = 150;
     const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
     // Below 700 rows both searches take the same threshold from the band.
-    const bool searched = bandSearched && refine && rows < 700 && frameTrack;
+    const bool searched = bandSearched && refine && rows < 700 && frameTrack && !searchedGreys.empty();
     // The frame search of this band read its greys already.
-    const bool kept =
-        searched && !searchedGreys.empty() && searchedGreysBand == std::array<int, 4>{b.x1, b.x2, b.y1, b.y2};
+    const bool kept = searched && searchedGreysBand == std::array<int, 4>{b.x1, b.x2, b.y1, b.y2};
     // Otherwise it read most of them, and counted them.
     const bool overlaps = !kept && refine && rows < 700 && !searchedGreys.empty() && searchedGreysPixels == pixels;
     const auto [sx1, sx2, sy1, sy2] = searchedGreysBand;
@@ -404,6 +416,9 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
                             : overlaps ? BandGreys(pixels, cols, b, earlier)
                                        : BandGreys(pixels, cols, b);
     searchedGreys.clear();
+    // Whether the search of the band just before finds what a search of this one would: the
+    // same dark pixels, so the same tracks in the same order.
+    bool sameSearch = kept;
     if (kept) {
         threshold = searchedGreysThreshold;
     } else if (rows < 700) {
@@ -418,6 +433,14 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
         double m = 0, s = 0;
         if (!bandStatistics(histogram, inner, m, s)) return nullptr;
         threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
+        if (searched && overlaps) {
+            const int below = greysBelow(threshold);
+            const Band e = earlier.band;
+            bool dark = below != greysBelow(searchedGreysThreshold);
+            eachPartOutside(b, e, [&](const Band& part) { dark = dark || greys.anyBelow(part, below); });
+            eachPartOutside(e, b, [&](const Band& part) { dark = dark || earlier.anyBelow(part, below); });
+            sameSearch = !dark;
+        }
     }
     auto search = [&](const std::vector<unsigned char>* cut) {
         tracks.groupAndMergeBand4(
@@ -427,7 +450,11 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
         if (frame && edgesLieOnDarkPixels(pixels, cols, rows, frame, threshold, workScale)) return frame;
         return selectMergedFrame(pixels, cols, rows, threshold);
     };
-    if (!searched && !search(nullptr)) return nullptr;
+    if (!sameSearch) {
+        plots.clear();
+        tracks.reset();
+        if (!search(nullptr)) return nullptr;
+    }
     tracks.dropTracksOutsideFrame(cols, rows, frameTrack);
 
     // Which layout the marks follow.

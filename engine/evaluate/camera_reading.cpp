@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -189,7 +190,7 @@ pix_track* EvalImageProcessing::straightenAndLocateGrid(pix_track* frame, bool c
 {
     const int cols = workImage.cols;
     const int rows = workImage.rows;
-    std::array<int, 4> searchedBand = {-1, -1, -1, -1};
+    bool searched = false;
     if (correct) {
         // Work-image pixels to picture pixels by the two images' sizes.
         const float fx = static_cast<float>(image.cols) / cols;
@@ -239,19 +240,14 @@ pix_track* EvalImageProcessing::straightenAndLocateGrid(pix_track* frame, bool c
         tracks.reset();
         frame = findFrameInBand(workImage.data, cols, rows, x1, x2, y1, y2, true);
         if (!frame) return nullptr;
-        searchedBand = {x1, x2, y1, y2};
+        searched = true;
     }
     const int x1 = truncToInt(std::min(frame->topLeftX, frame->bottomLeftX));
     const int x2 = truncToInt(std::max(frame->topRightX, frame->bottomRightX));
     const int y1 = truncToInt(std::min(frame->topLeftY, frame->topRightY));
     const int y2 = truncToInt(std::max(frame->bottomLeftY, frame->bottomRightY));
     // The straightened frame mostly spans the band it was searched in: the
-    // grid's first search would find the same tracks again.
-    const bool searched = searchedBand == std::array<int, 4>{x1, x2, y1, y2};
-    if (!searched) {
-        plots.clear();
-        tracks.reset();
-    }
+    // grid's first search would mostly find the same tracks again.
     int unused = 0;
     return locateCameraGrid(workImage.data, cols, rows, x1, x2, y1, y2, true, unused, searched);
 }
@@ -405,7 +401,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             }
             // Cells holding a dark track that is no mark by its size or shape.
             std::vector<std::pair<int, int>> doubtful;
-            double paper = -1; // found once a mark needs it
+            std::optional<BubblePaper> around; // found once a mark needs it
             const int lastColumn = std::min(key->columnCount, kTableSize) - 1;
             const int lastRow = std::min(key->rowCount, kTableSize) - 1;
             for (pix_track* t = tracks.first; t;) {
@@ -421,7 +417,8 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                         // The same fraction taken of the contrast with the
                         // paper: a camera's black is far from 0, and pencil
                         // over the plain ratio may still stand out as clearly.
-                        if (paper < 0) paper = paperGrey(bubbleCentres(key));
+                        if (!around) around = bubblePaper(key);
+                        const double paper = around->paper;
                         darkEnough = paper - ink >= (paper - matchedMarkGrey) / (1 + darkThresholdFactor);
                     }
                     int noChoice = 0;
@@ -452,10 +449,10 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             // bubble that holds no mark: blank or marked cannot be told.
             for (const auto& [column, row] : doubtful)
                 if (!markedCell(column, row)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_MARK_OFF_BUBBLE);
-            const BubblePaper around = bubblePaper(key);
-            if (!blankBubblesLookBlank(around, matchedMarkGrey))
+            if (!around) around = bubblePaper(key);
+            if (!blankBubblesLookBlank(*around, matchedMarkGrey))
                 return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_DOUBTFUL_BUBBLES);
-            if (bubblesWashedOut(around)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_WASHED_OUT);
+            if (bubblesWashedOut(*around)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_WASHED_OUT);
         }
     } else {
         // The count alone lets a card read upside down pass on a few marks

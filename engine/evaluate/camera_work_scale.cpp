@@ -114,6 +114,13 @@ void EvalImageProcessing::fitWorkImage(cv::Size size)
         return;
     }
     if (!workImage.u || workImage.u->refcount > 1) workImage.release();
+    if (image.type() == CV_8UC3 && image.cols == 2 * size.width && image.rows == 2 * size.height) {
+        workImage.create(size, CV_8UC3);
+        for (int y = 0; y < size.height; ++y)
+            halveBgrRow(image.ptr<unsigned char>(2 * y), image.ptr<unsigned char>(2 * y + 1),
+                        static_cast<std::size_t>(size.width), workImage.ptr<unsigned char>(y));
+        return;
+    }
     cv::resize(image, workImage, size, 0, 0, cv::INTER_LINEAR);
 }
 

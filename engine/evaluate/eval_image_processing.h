@@ -120,8 +120,9 @@ public:
                                bool refine);
     // The dark threshold of an unrefined findFrameInBand over the band.
     double frameSearchThreshold(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1, int y2) const;
-    // `bandSearched`: the tracks and frame are already those of a refined
-    // findFrameInBand over this very band, which its first search repeats.
+    // `bandSearched`: the tracks and frame are those of the refined
+    // findFrameInBand just before, over this band or one close to it; the
+    // first search is left out where it would find the same dark pixels.
     pix_track* locateCameraGrid(const unsigned char* pixels, int cols, int rows, int x1, int x2, int y1, int y2,
                                 bool refine, int& outFormType, bool bandSearched = false);
     // `statsFresh`: every track's statistics are already computeTrackStats'.

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 using zembrik::engine::GreyInstructions;
 using zembrik::engine::greyOfBgr;
 using zembrik::engine::greysOfBgr;
+using zembrik::engine::halveBgrRow;
 
 namespace {
 
@@ -80,3 +83,44 @@ TEST(BgrGreys, CountsEveryGreyOnceOverRowsOfAnyLength)
 }
 
 } // namespace
+
+// The half-size picture against OpenCV's resize, at every vector width: a
+// picture whose blocks hold every pair of row sums (a block's top and
+// bottom row are weighed by their sums alone), and noise at widths around
+// the vector length, with nothing written past a row's last pixel.
+TEST(BgrGreys, HalfSizeGivesOpenCvsResize)
+{
+    cv::Mat sums(2 * 511, 2 * 511, CV_8UC3);
+    for (int top = 0; top <= 510; ++top)
+        for (int bottom = 0; bottom <= 510; ++bottom) {
+            const int a = std::min(255, top), b = std::max(0, bottom - 255);
+            const auto grey = [](int v) { return cv::Vec3b::all(static_cast<unsigned char>(v)); };
+            sums.at<cv::Vec3b>(2 * top, 2 * bottom) = grey(a);
+            sums.at<cv::Vec3b>(2 * top, 2 * bottom + 1) = grey(top - a);
+            sums.at<cv::Vec3b>(2 * top + 1, 2 * bottom) = grey(b);
+            sums.at<cv::Vec3b>(2 * top + 1, 2 * bottom + 1) = grey(bottom - b);
+        }
+    std::vector<cv::Mat> pictures = {sums};
+    cv::RNG rng(81);
+    for (const int cols : {2, 4, 10, 12, 14, 16, 22, 26, 640}) {
+        cv::Mat noise(cols == 640 ? 480 : 6, cols, CV_8UC3);
+        rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+        pictures.push_back(noise);
+    }
+    for (const cv::Mat& picture : pictures) {
+        cv::Mat expected;
+        cv::resize(picture, expected, cv::Size(picture.cols / 2, picture.rows / 2), 0, 0, cv::INTER_LINEAR);
+        const auto width = static_cast<std::size_t>(expected.cols);
+        for (const GreyInstructions set : {GreyInstructions::Scalar, GreyInstructions::Avx2}) {
+            for (int y = 0; y < expected.rows; ++y) {
+                std::vector<unsigned char> row(3 * width + 16, 0xA5);
+                halveBgrRow(picture.ptr<unsigned char>(2 * y), picture.ptr<unsigned char>(2 * y + 1), width, row.data(),
+                            set);
+                for (std::size_t i = 0; i < 3 * width; ++i)
+                    ASSERT_EQ(row[i], expected.ptr<unsigned char>(y)[i])
+                        << picture.cols << " row " << y << " byte " << i << " " << static_cast<int>(set);
+                for (std::size_t i = 3 * width; i < row.size(); ++i) ASSERT_EQ(row[i], 0xA5) << picture.cols;
+            }
+        }
+    }
+}

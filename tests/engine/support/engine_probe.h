@@ -4,6 +4,8 @@
 #include "evaluate/evaluate_scanner_track.h"
 #include "evaluate/evaluate_zembrik_track.h"
 
+#include <vector>
+
 namespace zembrik::engine {
 
 struct EngineProbe {
@@ -21,6 +23,11 @@ struct EngineProbe {
     static double& bubbleGreyMean(EvaluateScannerTrack& e) { return e.bubbleGreyMean; }
     static std::string& codeString(EvaluateScannerTrack& e) { return e.codeString; }
     static double& markMeanGrey(EvalImageProcessing& e) { return e.markMeanGrey; }
+    using BubbleCentre = EvalImageProcessing::BubbleCentre;
+    static std::vector<double> localPaperGreys(const std::vector<BubbleCentre>& centres, double paper)
+    {
+        return EvalImageProcessing::localPaperGreys(centres, paper);
+    }
     static EvaluateScannerTrack::GapResult gapThreshold(const int (&buckets)[30], double mean, double largest,
                                                         bool letters)
     {
