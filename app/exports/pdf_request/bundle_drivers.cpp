@@ -112,20 +112,28 @@ std::vector<int> CardStudents(const RequestPdfContext& context, ExamInstance* in
     return ids;
 }
 
-// The cards' count, as ForEachStudentReport takes them in Cards below.
-int CardCount(const RequestPdfContext& context, ExamInstance* instance, ReportRequest request)
+// The cards that close a bundle, picked before its first section so that
+// its one count holds them: their students and how many cards they give,
+// as ForEachStudentReport takes them in Cards below.
+struct CardPick {
+    std::vector<int> students;
+    int count = 0;
+};
+
+CardPick PickCards(const RequestPdfContext& context, ExamInstance* instance, ReportRequest request)
 {
     if (request.StudentSel < 0) request.StudentSel = 0;
     RequestPdfContext cards = context;
     cards.listedIds = CardStudents(context, instance, request.SchoolSel);
-    return static_cast<int>(StudentReportIds(cards, request).size());
+    const int count = static_cast<int>(StudentReportIds(cards, request).size());
+    return {std::move(cards.listedIds), count};
 }
 
 void Cards(BuiltBundle& b, RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
-           ReportRequest& request)
+           ReportRequest& request, CardPick& pick)
 {
     if (request.StudentSel < 0) request.StudentSel = 0;
-    b.listedIds = CardStudents(context, instance, request.SchoolSel);
+    b.listedIds = std::move(pick.students);
     context.listedIds = b.listedIds;
     Guarded(context, [&] { AddBundleReportCards(b.state, context, exam, instance, own, request); });
 }
@@ -200,9 +208,9 @@ BuiltBundle BuildCoordBundle(RequestPdfContext& context, Exam* exam, ExamInstanc
     // The score list's frames, the statistics, the difficulties, the text
     // items (a step and one a school), the cards and the file's end.
     const int textSteps = 1 + static_cast<int>(TextItemSchoolIds(context, *exam, request).size());
-    const int cards = CardCount(context, instance, request);
+    CardPick cards = PickCards(context, instance, request);
     int done = static_cast<int>(scores.size());
-    ExportTotal(done + 2 + textSteps + cards + 1);
+    ExportTotal(done + 2 + textSteps + cards.count + 1);
     Guarded(context, [&] { Walk(scores, s, true); });
     scores = {};
     StepUpTo(done);
@@ -215,8 +223,8 @@ BuiltBundle BuildCoordBundle(RequestPdfContext& context, Exam* exam, ExamInstanc
     ExportStep();
     AddBundleTextItems(s, context, exam, instance, request);
     StepUpTo(done);
-    Cards(b, context, exam, instance, own, request);
-    StepUpTo(done + cards);
+    Cards(b, context, exam, instance, own, request, cards);
+    StepUpTo(done + cards.count);
     return b;
 }
 
@@ -246,9 +254,9 @@ BuiltBundle BuildSchoolBundle(RequestPdfContext& context, Exam* exam, ExamInstan
     });
     // The score list's frames, the statistics, the difficulties, the item
     // analysis (a step and its frames), the cards and the file's end.
-    const int cards = CardCount(context, instance, request);
+    CardPick cards = PickCards(context, instance, request);
     int done = static_cast<int>(scores.size());
-    ExportTotal(done + 3 + static_cast<int>(items.size()) + cards + 1);
+    ExportTotal(done + 3 + static_cast<int>(items.size()) + cards.count + 1);
     Guarded(context, [&] { Walk(scores, s, false); });
     scores = {};
     StepUpTo(done);
@@ -262,8 +270,8 @@ BuiltBundle BuildSchoolBundle(RequestPdfContext& context, Exam* exam, ExamInstan
     Guarded(context, [&] { Walk(items, s); });
     items = {};
     StepUpTo(done);
-    Cards(b, context, exam, instance, own, request);
-    StepUpTo(done + cards);
+    Cards(b, context, exam, instance, own, request, cards);
+    StepUpTo(done + cards.count);
     return b;
 }
 
