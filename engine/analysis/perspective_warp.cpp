@@ -231,6 +231,84 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(const cv::Mat& src, const i
     return i;
 }
 
+// Sixteen fixed-point places less the start of their eights' windows (in
+// whole pixels), as sixteen words in order; saturated, so that a place off
+// its window stays off it.
+__attribute__((target("avx2"))) inline __m256i placeInWindows(const int* at, int first, int second)
+{
+    const __m256i a =
+        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), _mm256_set1_epi32(first * kSteps));
+    const __m256i b = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 8)),
+                                       _mm256_set1_epi32(second * kSteps));
+    return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// One row of two windows, `offset` bytes past their corners, one to a lane.
+__attribute__((target("avx2"))) inline __m256i windowRows(const unsigned char* first, const unsigned char* second,
+                                                          std::size_t offset)
+{
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + offset))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + offset)), 1);
+}
+
+// Sixteen pixels at a time while each eight of them lie, with their
+// neighbours, in a window of 16 columns by three rows of the picture (as
+// they do under a scanner's skew): the window's rows are loaded whole and
+// the neighbours picked from them by a byte shuffle, where reading them one
+// by one kept the loads waiting. The weighing is sampleInsideAvx2's, in
+// other lanes, so the pixels are the same. Returns how many were done.
+__attribute__((target("avx2"))) int sampleWindowsAvx2(const cv::Mat& src, const int* xs, const int* ys, int count,
+                                                      unsigned char* out)
+{
+    constexpr int kWindow = 16;
+    if (src.cols < kWindow || src.rows < 3) return 0;
+    const auto lastLeft = static_cast<unsigned>(src.cols - kWindow), lastTop = static_cast<unsigned>(src.rows - 3);
+    const std::size_t step = src.step;
+    const unsigned char* data = src.data;
+    // A place in the window, in fixed point, whose neighbours lie in it too.
+    const __m256i spanX = _mm256_set1_epi16((kWindow - 1) * kSteps - 1), spanY = _mm256_set1_epi16(2 * kSteps - 1);
+    const __m256i mask = _mm256_set1_epi16(kSteps - 1), steps = _mm256_set1_epi16(kSteps);
+    const __m256i rightByte = _mm256_set1_epi16(0x0100), half = _mm256_set1_epi32(kSteps * kSteps / 2);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        // Each eight's window starts at the lesser place of its two ends.
+        const int left0 = std::min(xs[i], xs[i + 7]) >> kFractionBits;
+        const int left1 = std::min(xs[i + 8], xs[i + 15]) >> kFractionBits;
+        const int top0 = std::min(ys[i], ys[i + 7]) >> kFractionBits;
+        const int top1 = std::min(ys[i + 8], ys[i + 15]) >> kFractionBits;
+        if (static_cast<unsigned>(left0) > lastLeft || static_cast<unsigned>(left1) > lastLeft ||
+            static_cast<unsigned>(top0) > lastTop || static_cast<unsigned>(top1) > lastTop)
+            break;
+        const __m256i placeX = placeInWindows(xs + i, left0, left1), placeY = placeInWindows(ys + i, top0, top1);
+        const __m256i fits = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_max_epu16(placeX, spanX), spanX),
+                                              _mm256_cmpeq_epi16(_mm256_max_epu16(placeY, spanY), spanY));
+        if (_mm256_movemask_epi8(fits) != -1) break;
+        const unsigned char* corner0 = data + static_cast<std::size_t>(top0) * step + left0;
+        const unsigned char* corner1 = data + static_cast<std::size_t>(top1) * step + left1;
+        // Each pixel's left and right neighbours as the two bytes of a word.
+        const __m256i column = _mm256_srli_epi16(placeX, kFractionBits);
+        const __m256i pair = _mm256_add_epi16(_mm256_or_si256(column, _mm256_slli_epi16(column, 8)), rightByte);
+        const __m256i first = _mm256_shuffle_epi8(windowRows(corner0, corner1, 0 * step), pair);
+        const __m256i second = _mm256_shuffle_epi8(windowRows(corner0, corner1, 1 * step), pair);
+        const __m256i third = _mm256_shuffle_epi8(windowRows(corner0, corner1, 2 * step), pair);
+        const __m256i lowerRow = _mm256_cmpgt_epi16(placeY, mask);
+        const __m256i upperPixels = _mm256_blendv_epi8(first, second, lowerRow);
+        const __m256i lowerPixels = _mm256_blendv_epi8(second, third, lowerRow);
+        const __m256i ax = _mm256_and_si256(placeX, mask), ay = _mm256_and_si256(placeY, mask);
+        const __m256i wx = _mm256_or_si256(_mm256_sub_epi16(steps, ax), _mm256_slli_epi16(ax, 8));
+        const __m256i upper = _mm256_maddubs_epi16(upperPixels, wx), lower = _mm256_maddubs_epi16(lowerPixels, wx);
+        const __m256i wy = _mm256_sub_epi16(steps, ay);
+        const __m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi16(upper, lower), _mm256_unpacklo_epi16(wy, ay));
+        const __m256i high = _mm256_madd_epi16(_mm256_unpackhi_epi16(upper, lower), _mm256_unpackhi_epi16(wy, ay));
+        const __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(low, half), 2 * kFractionBits),
+                                                 _mm256_srli_epi32(_mm256_add_epi32(high, half), 2 * kFractionBits));
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(bytes));
+    }
+    return i;
+}
+
 std::uint64_t eightBytes(const unsigned char* p)
 {
     std::uint64_t v;
@@ -655,7 +733,15 @@ public:
         for (int i = 0; i < width;) {
             if (vectors_) {
 #if defined(ZEMBRIK_WARP_AVX2)
-                if (use_ == WarpInstructions::Avx2) i += sampleInsideAvx2(plane, xs + i, ys + i, width - i, out + i);
+                if (use_ == WarpInstructions::Avx2) {
+                    // Windows while they hold the pixels; sixteen pixels
+                    // otherwise, then windows again.
+                    i += sampleWindowsAvx2(plane, xs + i, ys + i, width - i, out + i);
+                    const int stop = std::min(width, i + 16);
+                    i += sampleInsideAvx2(plane, xs + i, ys + i, stop - i, out + i);
+                    for (; i < stop; ++i) out[i] = samplePixel(plane, xs[i], ys[i]);
+                    continue;
+                }
 #endif
                 i += sampleInside(plane, xs + i, ys + i, width - i, out + i);
             }
