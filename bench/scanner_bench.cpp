@@ -17,7 +17,8 @@
 // bench_scanner --benchmark_filter=readNoisySheets reads a hundred seeded
 // noisy sheets without a code at 300 and at 150 dpi, lying straight and
 // skewed (which adds the straightened page's write-back), beside the grey
-// decode of the same files.
+// decode of the same files; its `beside_` runs take each sheet's decode just
+// before its reading.
 //
 // bench_scanner --accuracy N reads N seeded degraded sheets instead, then
 // the spoils once read wrong on the '@' model for every model and our
@@ -224,7 +225,10 @@ void readSheet(benchmark::State& state, Variant variant, bool beside = false)
 // decode's, the figure a school's batch of scans sees; "read" counts the
 // sheets read whole. Both are timed in the thread's processor time, which
 // other work on a shared machine disturbs less than the clock on the wall.
-void readNoisySheets(benchmark::State& state, double dpi, bool skewed)
+// `beside`: each sheet's grey decode is taken just before its reading, as
+// readSheet's `beside` does, so that both see the same load; "decodes" is
+// then the readings' time over those decodes'.
+void readNoisySheets(benchmark::State& state, double dpi, bool skewed, bool beside = false)
 {
     enterWorkFolder();
     constexpr int kSheets = 100;
@@ -240,12 +244,26 @@ void readNoisySheets(benchmark::State& state, double dpi, bool skewed)
     zembrik::engine::EvaluateScannerTrack engine;
     zembrik::test::openSizeGate(engine);
     int read = 0;
-    double reading = 0;
+    double reading = 0, decoding = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < kSheets; ++i) putBack(paths[i], files[i]);
         state.ResumeTiming();
         read = 0;
+        if (beside) {
+            for (const std::string& path : paths) {
+                const double decodeStart = threadSeconds();
+                const cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
+                decoding += threadSeconds() - decodeStart;
+                benchmark::DoNotOptimize(grey.data);
+                std::string output, barcode;
+                const double start = threadSeconds();
+                read += engine.evaluateFile(path, output, barcode) == 0;
+                reading += threadSeconds() - start;
+                benchmark::DoNotOptimize(output.data());
+            }
+            continue;
+        }
         const double start = threadSeconds();
         for (const std::string& path : paths) {
             std::string output, barcode;
@@ -253,6 +271,11 @@ void readNoisySheets(benchmark::State& state, double dpi, bool skewed)
             benchmark::DoNotOptimize(output.data());
         }
         reading += threadSeconds() - start;
+    }
+    state.counters["read"] = read;
+    if (beside) {
+        if (decoding > 0) state.counters["decodes"] = reading / decoding;
+        return;
     }
     for (int i = 0; i < kSheets; ++i) putBack(paths[i], files[i]);
     constexpr int kDecodes = 3;
@@ -265,7 +288,6 @@ void readNoisySheets(benchmark::State& state, double dpi, bool skewed)
     const double decode = (threadSeconds() - start) / kDecodes;
     if (state.iterations() > 0 && decode > 0)
         state.counters["decodes"] = reading / static_cast<double>(state.iterations()) / decode;
-    state.counters["read"] = read;
 }
 
 void decodeGrey(benchmark::State& state, Variant variant)
@@ -379,6 +401,8 @@ BENCHMARK_CAPTURE(readNoisySheets, no_qr_100, 300.0, false)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(readNoisySheets, no_qr_100_150dpi, 150.0, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readNoisySheets, no_qr_100_skewed, 300.0, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readNoisySheets, no_qr_100_skewed_150dpi, 150.0, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readNoisySheets, beside_no_qr_100, 300.0, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readNoisySheets, beside_no_qr_100_150dpi, 150.0, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, qr, Variant::Qr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(barcodeStep, no_qr, Variant::NoQr)->Unit(benchmark::kMillisecond);
