@@ -23,6 +23,19 @@ struct Column {
     int left, width;
     const char16_t* caption;
 };
+// A row's items stand in the columns' order: a row fills them by place.
+enum ColumnAt : std::size_t {
+    kExamNameAt,
+    kExamDateAt,
+    kNumCorrAt,
+    kNumWrongAt,
+    kNumEmptyAt,
+    kNetAt,
+    kScoreAt,
+    kClassOrderAt,
+    kSchoolOrderAt,
+    kGeneralOrderAt,
+};
 constexpr Column kColumns[] = {
     {"ExamNameText", 0, 156, u" Sınavlar"},
     {"ExamDate", 162, 116, u"Tarih"},
@@ -35,6 +48,8 @@ constexpr Column kColumns[] = {
     {"SchoolOrder", 615, 55, u"Okul"},
     {"GeneralOrder", 672, 55, u"Genel"},
 };
+
+static_assert(std::size(kColumns) == kGeneralOrderAt + 1);
 
 FrameItem Caption(std::string name, int x, int y, int w, std::u16string text)
 {
@@ -52,7 +67,7 @@ void GeneralColumn(FrameModel& f, int userType)
 {
     const bool all = ShowsGeneralResults(userType);
     f.w = all ? kWideRow : kNarrowRow;
-    f.item("GeneralOrder")->visible = all;
+    f.items[kGeneralOrderAt].visible = all;
 }
 
 const EvalSect* WholeExam(const Eval* eval)
@@ -70,6 +85,7 @@ FrameModel FillStExamSummaryHdrFrm(int top, int left, const ReportTitleInfo& inf
     f.className = frame_class::kStExamSummaryHdrFrm;
     f.w = 713;
     f.h = 119;
+    f.items.reserve(13); // the items below
     FrameItem header =
         PartItem("Header", ControlType::StaticText, 0, 0, 713, 29, u"Öğrenci Sınav Özeti", FrameFont(21, true));
     header.alignTop = true;
@@ -107,6 +123,7 @@ FrameModel FillStudentExamSummaryHeaderFrame(int top, int left, FrameColor colou
     FrameModel f;
     f.className = frame_class::kStudentExamSummaryHeaderFrame;
     f.h = 21;
+    f.items.reserve(std::size(kColumns));
     for (const Column& c : kColumns) {
         const bool exam = std::string_view(c.name) == "ExamNameText";
         const int x = exam ? 5 : std::string_view(c.name) == "GeneralOrder" ? 671 : c.left;
@@ -131,6 +148,8 @@ FrameModel FillStudentExamSummaryFrame(int top, int left, const ReportRequest& r
     FrameModel f;
     f.className = frame_class::kStudentExamSummaryFrame;
     f.h = 20;
+    // Sized once: a page of every pupil holds these rows by the ten thousand.
+    f.items.reserve(std::size(kColumns));
     static const char16_t* const kSamples[] = {u"", u"01.01.2020", u"87", u"4", u"4", u"87", u"87", u"4", u"4", u"4"};
     int c = 0;
     for (const Column& col : kColumns) {
@@ -155,22 +174,23 @@ FrameModel FillStudentExamSummaryFrame(int top, int left, const ReportRequest& r
     f.fields.InstanceId = named != nullptr ? named->InstanceID : 0;
     f.x = left;
     f.y = top;
-    f.item("ExamNameText")->caption = exam.ExamName.str();
+    auto caption = [&f](ColumnAt at) -> std::u16string& { return f.items[at].caption; };
+    caption(kExamNameAt) = exam.ExamName.str();
     const EvalSect* whole = WholeExam(eval);
     if (whole == nullptr) return f;
-    f.item("NumCorr")->caption = IntText(EvalSectRight(*whole));
-    f.item("NumWrong")->caption = IntText(EvalSectWrong(*whole));
-    f.item("NumEmpty")->caption = IntText(EvalSectBlank(*whole));
-    f.item("ExamDate")->caption = instance != nullptr ? FirstChars(instance->ITS.view(), 10) : std::u16string();
-    f.item("Net")->caption = FrameNumber(whole->Net, 4, 2);
+    caption(kNumCorrAt) = IntText(EvalSectRight(*whole));
+    caption(kNumWrongAt) = IntText(EvalSectWrong(*whole));
+    caption(kNumEmptyAt) = IntText(EvalSectBlank(*whole));
+    caption(kExamDateAt) = instance != nullptr ? FirstChars(instance->ITS.view(), 10) : std::u16string();
+    caption(kNetAt) = FrameNumber(whole->Net, 4, 2);
     if (ScoreComputed(exam, whole->Score)) {
-        f.item("Score")->caption = FrameNumber(whole->Score, 4, 2);
-        f.item("ClassOrder")->caption = IntText(whole->ClassOrder);
-        f.item("SchoolOrder")->caption = IntText(whole->SchoolOrder);
-        f.item("GeneralOrder")->caption = IntText(whole->GeneralOrder);
+        caption(kScoreAt) = FrameNumber(whole->Score, 4, 2);
+        caption(kClassOrderAt) = IntText(whole->ClassOrder);
+        caption(kSchoolOrderAt) = IntText(whole->SchoolOrder);
+        caption(kGeneralOrderAt) = IntText(whole->GeneralOrder);
     } else {
-        f.item("Score")->caption = GetText(kNoScoreText);
-        for (const char* order : {"ClassOrder", "SchoolOrder", "GeneralOrder"}) f.item(order)->caption.clear();
+        caption(kScoreAt) = GetText(kNoScoreText);
+        for (ColumnAt order : {kClassOrderAt, kSchoolOrderAt, kGeneralOrderAt}) caption(order).clear();
     }
     for (FrameItem& i : f.items) i.background = colour;
     f.background = colour;
@@ -193,6 +213,18 @@ StackedPage BuildStudentExamSummaryReport(const ReportInputs& in, const ReportRe
         // Every pupil's records and his sheets in every sitting, looked up in
         // constant time.
         const RecordIndexPtr index = IndexFor(in.index, lists, in.selections.instance);
+        // The frames are counted before any is made: a pupil's results are
+        // found in microseconds, and a page of every pupil that grew by its
+        // own doubling moved all its frames at each growth.
+        if (in.scoring != nullptr) {
+            std::size_t frames = page.frames.size();
+            StudentExamResults results;
+            for (int id : ids)
+                if (const Student* student = index->student(id))
+                    frames += 2 + static_cast<std::size_t>(CollectStudentExamResults(student, results, 0x80, lists,
+                                                                                     *in.scoring, index.get()));
+            page.frames.reserve(frames);
+        }
         BuildCount count(static_cast<int>(ids.size()));
         for (int id : ids) {
             count.Step();

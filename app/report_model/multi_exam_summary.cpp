@@ -63,6 +63,34 @@ void WidenGrid(FrameModel& f, GridModel& g, int columns, int width, bool growFra
     if (growFrame) f.w += g.w - old;
 }
 
+// The student's first record of the section.
+const EvalSect* SectionRecord(const Eval* eval, int sectionId)
+{
+    for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next)
+        if (r->SectionID == sectionId) return r;
+    return nullptr;
+}
+
+// Each listed pupil's records of the sections 0..`sections` in the index's
+// exams, at [(section * pupils + pupil) * exams + exam]: one walk of each
+// pupil's records for all the tables, where each row walking them again
+// left the cache at every step on a page of ten thousand pupils.
+std::vector<const EvalSect*> SectionRecords(const SummaryIndex& index, const std::vector<int>& students, int sections)
+{
+    const std::size_t exams = index.exams.size(), pupils = students.size();
+    std::vector<const EvalSect*> out(static_cast<std::size_t>(sections + 1) * pupils * exams);
+    for (std::size_t p = 0; p < pupils; ++p)
+        for (std::size_t gi = 0; gi < exams; ++gi) {
+            const Eval* eval = index.sheets[gi].find(students[p]);
+            for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next) {
+                if (r->SectionID < 0 || r->SectionID > sections) continue;
+                const EvalSect*& slot = out[(static_cast<std::size_t>(r->SectionID) * pupils + p) * exams + gi];
+                if (slot == nullptr) slot = r;
+            }
+        }
+    return out;
+}
+
 } // namespace
 
 std::vector<ResolvedExam> ResolveSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams)
@@ -163,7 +191,7 @@ FrameModel FillCombinedExamSummaryHeaderFrame(const ListRegistry& lists, const S
 FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<const SummaryExam> exams,
                                         const Student& student, FrameColor colour, const ReportRequest& request,
                                         int left, int top, int scope, int sectionId, int userType,
-                                        const SummaryIndex* index)
+                                        const SummaryIndex* index, std::span<const EvalSect* const> records)
 {
     FrameModel f;
     f.className = frame_class::kCombinedExamSummaryFrame;
@@ -259,13 +287,8 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
             cell.font = FrameFont(7);
         }
         const ExamInstance* instance = index->sittings[gi];
-        const Eval* eval = index->sheets[gi].find(student.SID);
-        const EvalSect* mine = nullptr;
-        for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next)
-            if (r->SectionID == sectionId) {
-                mine = r;
-                break;
-            }
+        const EvalSect* mine =
+            gi < records.size() ? records[gi] : SectionRecord(index->sheets[gi].find(student.SID), sectionId);
         if (mine == nullptr) continue;
         const RecordIndex* records = index->records[gi].get();
         const EvalClass* cls = EvalClassOf(records, instance, student.CID, sectionId);
@@ -413,6 +436,14 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         // A header and a row per pupil for each table, made without moving the rows before.
         page.frames.reserve(page.frames.size() +
                             (students.size() + 1) * static_cast<std::size_t>(exam->sections.count + 1));
+        // Every table lists the same pupils: each is looked up once.
+        std::vector<const Student*> listed(students.size());
+        for (std::size_t p = 0; p < students.size(); ++p) {
+            const Eval* e = reportSheets.find(students[p]);
+            if (e != nullptr && e->sections.head != nullptr) listed[p] = roster.find(students[p]);
+        }
+        const std::size_t examCount = index.exams.size();
+        const std::vector<const EvalSect*> records = SectionRecords(index, students, exam->sections.count);
         for (int k = 0; k <= exam->sections.count; ++k) {
             const Section* section = k == 0 ? nullptr : FindSectionById(exam, k);
             if (k != 0 && section == nullptr) continue;
@@ -422,14 +453,15 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
             int row = 0;
             for (auto it = order.rbegin(); it != order.rend(); ++it) {
                 count.Step();
-                const int sid = students[static_cast<std::size_t>(*it)];
-                const Student* st = roster.find(sid);
-                const Eval* e = reportSheets.find(sid);
-                if (st == nullptr || e == nullptr || e->sections.head == nullptr) continue;
-                copy.StudentSel = sid;
+                const auto p = static_cast<std::size_t>(*it);
+                const Student* st = listed[p];
+                if (st == nullptr) continue;
+                copy.StudentSel = students[p];
+                const std::span<const EvalSect* const> mine(
+                    records.data() + (static_cast<std::size_t>(k) * students.size() + p) * examCount, examCount);
                 add(FillCombinedExamSummaryFrame(lists, exams, *st,
                                                  row++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, copy, 0, top,
-                                                 scope, k, in.userType, &index));
+                                                 scope, k, in.userType, &index, mine));
             }
         }
     } catch (const std::exception&) {

@@ -48,11 +48,14 @@ SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const Summar
 FrameModel FillCombinedExamSummaryHeaderFrame(const ListRegistry& lists, const School* school, const Class* cls,
                                               std::span<const SummaryExam> exams, FrameColor colour,
                                               const ReportRequest& request, int left, int top, const Section* section);
-// One student's row for the section id (0: the whole exam).
+// One student's row for the section id (0: the whole exam). `records`, when
+// given, are the student's records of that section in the index's exams (null
+// where there is none), found beforehand for the many rows of a report.
 FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<const SummaryExam> exams,
                                         const Student& student, FrameColor colour, const ReportRequest& request,
                                         int left, int top, int scope, int sectionId, int userType,
-                                        const SummaryIndex* index = nullptr);
+                                        const SummaryIndex* index = nullptr,
+                                        std::span<const EvalSect* const> records = {});
 
 // A click on a row's school or class name; false when it opens nothing.
 bool MultiExamDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& out);

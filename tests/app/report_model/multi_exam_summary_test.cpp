@@ -5,6 +5,7 @@
 
 #include "app/support/combined_fixture.h"
 
+#include "report_model/frame_rules.h"
 #include "report_model/multi_exam_summary.h"
 
 #include "model/exam_lookups.h"
@@ -127,6 +128,66 @@ TEST_F(MultiExamFixture, StudentsWhoseIncludeListLeavesTheExamOutStillGetTheirRo
     }
     ASSERT_TRUE(leftOut) << "the data has students whose Include list leaves the exam out";
     for (const auto& [section, students] : rows) EXPECT_EQ(students, sat) << "section " << section;
+}
+
+// The page finds its rows' records for all its tables at once; each row
+// shows what the row filled alone shows, in every section, for pupils with
+// and without a result in each exam.
+TEST_F(MultiExamFixture, EveryRowOfThePageIsTheRowFilledAlone)
+{
+    // One pupil's January record of section 3 made a second one of section
+    // 2: the first of section 2 is his, and section 3 has none.
+    Eval* january = FindEval(dated[1]->instances.head, dated[0]->instances.head->evals.head->SID);
+    ASSERT_NE(january, nullptr);
+    EvalSect* third = nullptr;
+    for (EvalSect* r = january->sections.head; r != nullptr; r = r->next)
+        if (r->SectionID == 3) third = r;
+    ASSERT_NE(third, nullptr);
+    third->SectionID = 2;
+    const MultiExamPage page = build(in(), 0);
+    ASSERT_FALSE(page.failed);
+    const std::vector<SummaryExam> byDate = {{dated[1]->EID, 0}, {dated[2]->EID, 0}, {dated[0]->EID, 0}};
+    const SummaryIndex index = IndexSummaryExams(Lists(), byDate, dated[0]->instances.head);
+    std::set<int> sections;
+    int rows = 0, gaps = 0;
+    for (const FrameModel& f : page.frames) {
+        if (f.className != "TCombinedExamSummaryFrame") continue;
+        const Student* st = FindStudent(Lists(), f.fields.StudentId);
+        ASSERT_NE(st, nullptr);
+        const FrameModel alone = FillCombinedExamSummaryFrame(Lists(), byDate, *st, f.background, f.request, f.x, f.y,
+                                                              kScopeManySchools, f.fields.SectionId, 0, &index);
+        SCOPED_TRACE(f.objectName);
+        ++rows;
+        sections.insert(f.fields.SectionId);
+        EXPECT_EQ(f.objectName, alone.objectName);
+        ASSERT_EQ(f.items.size(), alone.items.size());
+        for (std::size_t i = 0; i < f.items.size(); ++i) EXPECT_EQ(f.items[i].caption, alone.items[i].caption);
+        const GridModel& g = f.grids.front();
+        const GridModel& a = alone.grids.front();
+        ASSERT_EQ(g.colCount(), a.colCount());
+        ASSERT_EQ(g.rowCount(), a.rowCount());
+        for (int r = 0; r < g.rowCount(); ++r)
+            for (int c = 0; c < g.colCount(); ++c) {
+                EXPECT_EQ(g.text(c, r), a.text(c, r)) << c << "," << r;
+                EXPECT_EQ(g.colorOf(c, r), a.colorOf(c, r)) << c << "," << r;
+                gaps += r == 0 && g.text(c, r).empty() ? 1 : 0;
+            }
+        const ChartModel& chart = f.charts.front();
+        const ChartModel& other = alone.charts.front();
+        ASSERT_EQ(chart.series.size(), other.series.size());
+        for (std::size_t k = 0; k < chart.series.size(); ++k) {
+            const std::vector<ChartPoint>& p = chart.series[k].points;
+            const std::vector<ChartPoint>& q = other.series[k].points;
+            ASSERT_EQ(p.size(), q.size()) << chart.series[k].name;
+            for (std::size_t j = 0; j < p.size(); ++j) {
+                EXPECT_EQ(p[j].x, q[j].x);
+                EXPECT_EQ(p[j].value, q[j].value);
+            }
+        }
+    }
+    EXPECT_EQ(sections.size(), static_cast<std::size_t>(dated[0]->sections.count + 1));
+    EXPECT_GT(rows, 5);
+    EXPECT_GT(gaps, 0);
 }
 
 TEST_F(MultiExamFixture, RowCellsRedMarksAndChartPointsFollowTheRecords)
