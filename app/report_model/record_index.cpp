@@ -59,8 +59,11 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
     const CountedSheets& counted = SheetsOf(*sittingOf(instance), instance);
     // Only the sheet that counts for its pupil (CountedSheets): another would
     // list him twice.
-    for (const CountedSheets::Listed& sheet : counted.inListOrder())
-        if (const Student* st = student(sheet.studentId)) byClass_[st->CID].push_back(st);
+    const std::vector<CountedSheets::Listed>& listed = counted.inListOrder();
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        if (k + kFetchAhead < listed.size()) FetchStudent(student(listed[k + kFetchAhead].studentId), false);
+        if (const Student* st = student(listed[k].studentId)) byClass_[st->CID].push_back(st);
+    }
 }
 
 const RecordIndex::GroupIndex& RecordIndex::groupIndex() const

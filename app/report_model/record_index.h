@@ -21,6 +21,7 @@
 #include "scoring/rollups.h"
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -145,6 +146,22 @@ EvalGeneral* EvalGeneralOf(const RecordIndex* index, const ExamInstance* instanc
 const Student* StudentIn(const RecordIndex* index, const ListRegistry& lists, int id);
 const Class* ClassIn(const RecordIndex* index, const ListRegistry& lists, int id);
 const School* SchoolIn(const RecordIndex* index, const ListRegistry& lists, int id);
+
+// A walk of a large roll reads pupils' records that have left the cache, and
+// each row would wait for its own in turn: the walk asks for the record of
+// the row kFetchAhead rows on while it works on this one. `withName` adds
+// the lines of his name to those of his ids.
+inline constexpr std::size_t kFetchAhead = 8;
+inline void FetchStudent(const Student* st, bool withName)
+{
+    if (st == nullptr) return;
+    __builtin_prefetch(&st->SID);
+    __builtin_prefetch(&st->ZembrikID); // beside CID and ScID
+    if (withName) {
+        __builtin_prefetch(&st->Last);
+        __builtin_prefetch(&st->Last.buf[std::size(st->Last.buf) - 1]);
+    }
+}
 
 // `given` when it was made for these lists and sitting, else a new index.
 RecordIndexPtr IndexFor(const RecordIndexPtr& given, const ListRegistry& lists, const ExamInstance* instance);
