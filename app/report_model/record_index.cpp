@@ -59,14 +59,27 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
     const CountedSheets& counted = SheetsOf(*sittingOf(instance), instance);
     // Only the sheet that counts for its pupil (CountedSheets): another would
     // list him twice.
-    for (const CountedSheets::Listed& sheet : counted.inListOrder())
-        if (const Student* st = student(sheet.studentId)) byClass_[st->CID].push_back(st);
-    for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next)
-        if (r->SectionID == 0)
-            if (const Class* c = cls(r->CID)) recordedClasses_[c->ScID].push_back(c);
-    IndexGroups(groupClasses_, instance->evalClasses, [](const EvalClass& r) { return r.CID; });
-    IndexGroups(groupSchools_, instance->evalSchools, [](const EvalSchool& r) { return r.ScID; });
-    IndexGroups(groupGenerals_, instance->evalGenerals, [](const EvalGeneral& r) { return r.GroupKey; });
+    const std::vector<CountedSheets::Listed>& listed = counted.inListOrder();
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        if (k + kFetchAhead < listed.size()) FetchStudent(student(listed[k + kFetchAhead].studentId), false);
+        if (const Student* st = student(listed[k].studentId)) byClass_[st->CID].push_back(st);
+    }
+}
+
+const RecordIndex::GroupIndex& RecordIndex::groupIndex() const
+{
+    // Asked for only while the statistics are as the index found them, so
+    // they are indexed as they were then; a page of pupils never asks.
+    std::call_once(groupIndexMade_, [this] {
+        GroupIndex& g = groupIndex_;
+        for (const EvalClass* r = instance_->evalClasses.head; r != nullptr; r = r->next)
+            if (r->SectionID == 0)
+                if (const Class* c = cls(r->CID)) g.recordedClasses[c->ScID].push_back(c);
+        IndexGroups(g.classes, instance_->evalClasses, [](const EvalClass& r) { return r.CID; });
+        IndexGroups(g.schools, instance_->evalSchools, [](const EvalSchool& r) { return r.ScID; });
+        IndexGroups(g.generals, instance_->evalGenerals, [](const EvalGeneral& r) { return r.GroupKey; });
+    });
+    return groupIndex_;
 }
 
 void RecordIndex::indexSitting(const Exam* exam, const ExamInstance* instance)
@@ -154,7 +167,7 @@ const std::vector<const Class*>& RecordIndex::classesWithId(int classId) const
 std::vector<const Class*> RecordIndex::recordedClassesOf(int schoolId) const
 {
     if (instance_ == nullptr) return {};
-    if (sittingOf(instance_)->statisticsCurrent(*instance_)) return Listed(recordedClasses_, schoolId);
+    if (sittingOf(instance_)->statisticsCurrent(*instance_)) return Listed(groupIndex().recordedClasses, schoolId);
     return StudentRecordLookup::recordedClassesIn(instance_, schoolId);
 }
 
@@ -174,19 +187,19 @@ T* RecordIndex::GetGroup(const std::unordered_map<std::int64_t, T*>& map, int id
 EvalClass* RecordIndex::evalClass(int classId, int sectionId) const
 {
     if (instance_ == nullptr) return nullptr;
-    return sittingOf(instance_)->statisticsCurrent(*instance_) ? GetGroup(groupClasses_, classId, sectionId)
+    return sittingOf(instance_)->statisticsCurrent(*instance_) ? GetGroup(groupIndex().classes, classId, sectionId)
                                                                : FindEvalClass(instance_, classId, sectionId);
 }
 EvalSchool* RecordIndex::evalSchool(int schoolId, int sectionId) const
 {
     if (instance_ == nullptr) return nullptr;
-    return sittingOf(instance_)->statisticsCurrent(*instance_) ? GetGroup(groupSchools_, schoolId, sectionId)
+    return sittingOf(instance_)->statisticsCurrent(*instance_) ? GetGroup(groupIndex().schools, schoolId, sectionId)
                                                                : FindEvalSchool(instance_, schoolId, sectionId);
 }
 EvalGeneral* RecordIndex::evalGeneral(int groupKey, int sectionId) const
 {
     if (instance_ == nullptr) return nullptr;
-    return sittingOf(instance_)->statisticsCurrent(*instance_) ? GetGroup(groupGenerals_, groupKey, sectionId)
+    return sittingOf(instance_)->statisticsCurrent(*instance_) ? GetGroup(groupIndex().generals, groupKey, sectionId)
                                                                : FindEvalGeneral(instance_, groupKey, sectionId);
 }
 

@@ -4,7 +4,7 @@
 // other sitting of the lists' exams (the cards' earlier results). Rows of a
 // page look their records up here in constant time; each id keeps its first
 // record, as a walk of the list from its head finds it. The constructor makes
-// the build's sitting's sheets and groups; its statistics by pupil and
+// the build's sitting's sheets; its group and pupil statistics and
 // another sitting's look-ups are made at their first question (once,
 // whichever thread asks), so a page that reads one sitting does not index
 // them all. The sheets by pupil come from the
@@ -21,6 +21,7 @@
 #include "scoring/rollups.h"
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -114,10 +115,17 @@ private:
     std::unordered_map<const ExamInstance*, Sitting> sittings_;
     // Of the build's sitting.
     std::unordered_map<int, std::vector<const Student*>> byClass_;
-    std::unordered_map<int, std::vector<const Class*>> recordedClasses_;
-    std::unordered_map<std::int64_t, EvalClass*> groupClasses_;
-    std::unordered_map<std::int64_t, EvalSchool*> groupSchools_;
-    std::unordered_map<std::int64_t, EvalGeneral*> groupGenerals_;
+    // The sitting's class, school and general statistics, read only while
+    // they are current.
+    struct GroupIndex {
+        std::unordered_map<int, std::vector<const Class*>> recordedClasses;
+        std::unordered_map<std::int64_t, EvalClass*> classes;
+        std::unordered_map<std::int64_t, EvalSchool*> schools;
+        std::unordered_map<std::int64_t, EvalGeneral*> generals;
+    };
+    const GroupIndex& groupIndex() const;
+    mutable std::once_flag groupIndexMade_;
+    mutable GroupIndex groupIndex_;
     // Made at the first question: only the topic pages roll groups up.
     mutable std::once_flag groupsMade_;
     mutable std::optional<GroupRecords> groups_;
@@ -138,6 +146,22 @@ EvalGeneral* EvalGeneralOf(const RecordIndex* index, const ExamInstance* instanc
 const Student* StudentIn(const RecordIndex* index, const ListRegistry& lists, int id);
 const Class* ClassIn(const RecordIndex* index, const ListRegistry& lists, int id);
 const School* SchoolIn(const RecordIndex* index, const ListRegistry& lists, int id);
+
+// A walk of a large roll reads pupils' records that have left the cache, and
+// each row would wait for its own in turn: the walk asks for the record of
+// the row kFetchAhead rows on while it works on this one. `withName` adds
+// the lines of his name to those of his ids.
+inline constexpr std::size_t kFetchAhead = 8;
+inline void FetchStudent(const Student* st, bool withName)
+{
+    if (st == nullptr) return;
+    __builtin_prefetch(&st->SID);
+    __builtin_prefetch(&st->ZembrikID); // beside CID and ScID
+    if (withName) {
+        __builtin_prefetch(&st->Last);
+        __builtin_prefetch(&st->Last.buf[std::size(st->Last.buf) - 1]);
+    }
+}
 
 // `given` when it was made for these lists and sitting, else a new index.
 RecordIndexPtr IndexFor(const RecordIndexPtr& given, const ListRegistry& lists, const ExamInstance* instance);

@@ -95,8 +95,11 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
     // group does not walk every sheet per group.
     auto rowsOf = [&](int cid) {
         std::vector<std::pair<int, int>> found; // number, id
-        for (const Student* s : index->sheetStudentsOf(cid))
-            if (Visible(in, s, forms)) found.emplace_back(s->ZembrikID, s->SID);
+        const std::vector<const Student*> students = index->sheetStudentsOf(cid);
+        for (std::size_t k = 0; k < students.size(); ++k) {
+            if (k + kFetchAhead < students.size()) FetchStudent(students[k + kFetchAhead], false);
+            if (Visible(in, students[k], forms)) found.emplace_back(students[k]->ZembrikID, students[k]->SID);
+        }
         return found;
     };
     // One class asked for: the classes of its id, in list order. A page of

@@ -215,7 +215,9 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
         // no pieces to join, and the page's frames lie together on the heap.
         std::u16string text;
         text.reserve(96);
-        for (int id : candidates) {
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            if (k + kFetchAhead < candidates.size()) FetchStudent(index->student(candidates[k + kFetchAhead]), true);
+            const int id = candidates[k];
             const Student* st = index->student(id);
             if (st == nullptr || index->scan(id) == nullptr) continue;
             text.assign(Four(st->ZembrikID));
