@@ -221,20 +221,59 @@ int TracksDB::mergeGroups()
 
 namespace {
 
-// The first of greys[i, w) not above `lightest`, or w.
-int nextDark(const unsigned char* greys, int i, int w, unsigned char lightest)
+// Bit i set where band pixel from + i is dark: not above `lightest` and not
+// cut out; sixteen pixels from `from` on.
+unsigned darkMask16(const unsigned char* greys, const unsigned char* cut, int from, unsigned char lightest)
 {
 #if defined(__SSE2__)
-    // Most of a band is paper: sixteen greys at a time.
-    const __m128i limit = _mm_set1_epi8(static_cast<char>(lightest));
-    for (; i + 16 <= w; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(greys + i));
-        if (const int dark = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v)))
-            return i + __builtin_ctz(static_cast<unsigned>(dark));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(greys + from));
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(lightest))), v)));
+    if (cut && mask) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cut + from));
+        mask &= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_setzero_si128())));
     }
+    return mask;
+#else
+    unsigned mask = 0;
+    for (int k = 0; k < 16; ++k)
+        if (greys[from + k] <= lightest && !(cut && cut[from + k])) mask |= 1u << k;
+    return mask;
 #endif
-    while (i < w && greys[i] > lightest) ++i;
-    return i;
+}
+
+// The runs of dark pixels of one band row, as [start, end) pairs of columns.
+void darkRuns(const unsigned char* greys, const unsigned char* cut, int w, unsigned char lightest,
+              std::vector<std::pair<int, int>>& runs)
+{
+    runs.clear();
+    int start = -1; // of the run still open, or -1
+    int i = 0;
+    // Most of a band is paper: sixteen greys at a time, and only where dark
+    // and light meet is a bit looked at.
+    for (; i + 16 <= w; i += 16) {
+        const unsigned mask = darkMask16(greys, cut, i, lightest);
+        const unsigned open = start >= 0 ? 1u : 0u;
+        for (unsigned change = (mask ^ ((mask << 1) | open)) & 0xFFFFu; change; change &= change - 1) {
+            const int at = i + __builtin_ctz(change);
+            if (start < 0) {
+                start = at;
+            } else {
+                runs.emplace_back(start, at);
+                start = -1;
+            }
+        }
+    }
+    for (; i < w; ++i) {
+        const bool dark = greys[i] <= lightest && !(cut && cut[i]);
+        if (dark && start < 0) {
+            start = i;
+        } else if (!dark && start >= 0) {
+            runs.emplace_back(start, i);
+            start = -1;
+        }
+    }
+    if (start >= 0) runs.emplace_back(start, w);
 }
 
 } // namespace
@@ -250,57 +289,106 @@ bool TracksDB::groupBand(const DarkBand& band, PlotsDB& plots, int most)
     if (w <= 0 || band.y2 <= band.y1 || band.below <= 0) return true;
     const auto lightest = static_cast<unsigned char>(std::min(band.below, 256) - 1);
     const int x1 = band.x1;
-    // In scan order only the pixels left and above are labelled already, so
-    // two rows hold all the raster the grouping looks at. Each row starts
-    // with a -1 for the column left of the band.
-    b.rowLabels.assign(2 * (static_cast<size_t>(w) + 1), -1);
-    int* above = b.rowLabels.data();
-    int* here = above + w + 1;
-    // Most of a band is paper: clearing only what a row labelled beats
-    // filling the whole row again.
-    std::vector<int>* labelledAbove = &b.labelledAbove;
-    std::vector<int>* labelledHere = &b.labelledHere;
-    labelledAbove->clear();
-    labelledHere->clear();
+    // Gives back every record taken so far: nothing stays grouped.
+    auto giveBack = [&] {
+        for (PixelGroup& g : groups)
+            for (pix_plot* p = g.first; p;) {
+                pix_plot* next = p->next;
+                plots.releaseRecord(p);
+                p = next;
+            }
+        groups.clear();
+        touching.clear();
+        return false;
+    };
+    // A pixel joins the newest group of the pixel left of it and the one
+    // above it, or starts one; in scan order only those two are labelled
+    // already. Along a run of dark pixels the label so far only grows, so
+    // the rows are kept as spans of one label, and each span of a run under
+    // one span of the row above (or under paper) is joined at once.
+    std::vector<LabelSpan>* spansAbove = &b.spansAbove;
+    std::vector<LabelSpan>* spansHere = &b.spansHere;
+    spansAbove->clear();
+    std::vector<std::pair<int, int>>& runs = b.runs;
     int made = 0;
     for (int y = band.y1; y < band.y2; ++y) {
         const unsigned char* greys = band.greys + static_cast<size_t>(y - band.y1) * static_cast<size_t>(w);
         const unsigned char* cut =
             band.cut ? band.cut + static_cast<std::ptrdiff_t>(y) * band.cutColumns + x1 : nullptr;
-        for (const int column : *labelledHere) here[column] = -1;
-        labelledHere->clear();
-        for (int i = nextDark(greys, 0, w, lightest); i < w; i = nextDark(greys, i + 1, w, lightest)) {
-            if (cut && cut[i]) continue;
-            if (most >= 0 && made >= most) {
-                for (PixelGroup& g : groups)
-                    for (pix_plot* p = g.first; p;) {
-                        pix_plot* next = p->next;
-                        plots.releaseRecord(p);
-                        p = next;
+        darkRuns(greys, cut, w, lightest, runs);
+        spansHere->clear();
+        const LabelSpan* above = spansAbove->data();
+        const LabelSpan* aboveEnd = above + spansAbove->size();
+        for (const auto& [runStart, runEnd] : runs) {
+            // More pixels than `most`: the limit stops the search at the first one past it.
+            if (most >= 0 && made + (runEnd - runStart) > most) return giveBack();
+            while (above != aboveEnd && above->end <= runStart) ++above;
+            int label = -1; // of the pixel left of the next one
+            for (int at = runStart; at < runEnd;) {
+                int to = runEnd, up = -1;
+                if (above != aboveEnd && above->start <= at) {
+                    up = above->label;
+                    to = std::min(runEnd, above->end);
+                } else if (above != aboveEnd) {
+                    to = std::min(runEnd, above->start);
+                }
+                if (label < 0) {
+                    if (up < 0) {
+                        up = static_cast<int>(groups.size());
+                        groups.emplace_back();
                     }
-                groups.clear();
-                touching.clear();
-                return false;
+                    label = up;
+                } else if (up >= 0 && up != label) {
+                    touching.emplace_back(std::min(up, label), std::max(up, label));
+                    label = std::max(up, label);
+                }
+                PixelGroup& g = groups[static_cast<size_t>(label)];
+                const int n = to - at;
+                if (pix_plot* run = plots.newPlotRun(n)) {
+                    long long grey = 0;
+                    for (int k = 0; k < n; ++k) {
+                        pix_plot& p = run[k];
+                        p.grey = greys[at + k];
+                        p.x = x1 + at + k;
+                        p.y = y;
+                        p.next = run + k + 1;
+                        p.prev = k > 0 ? run + k - 1 : g.last;
+                        grey += p.grey;
+                    }
+                    run[n - 1].next = nullptr;
+                    if (g.last)
+                        g.last->next = run;
+                    else
+                        g.first = run;
+                    g.last = run + n - 1;
+                    g.grey += grey;
+                    g.count += n;
+                    g.sumX += static_cast<long long>(n) * (x1 + at) + static_cast<long long>(n) * (n - 1) / 2;
+                    g.sumY += static_cast<long long>(n) * y;
+                    g.minX = std::min(g.minX, x1 + at);
+                    g.maxX = std::max(g.maxX, x1 + to - 1);
+                    g.minY = std::min(g.minY, y);
+                    g.maxY = std::max(g.maxY, y);
+                } else {
+                    for (int i = at; i < to; ++i) {
+                        pix_plot* p = plots.newPlot(x1 + i, y, greys[i]);
+                        // A pixel without a record is left out, as addPlot
+                        // leaves it; the pixel list's own grouping does that.
+                        if (!p) return giveBack();
+                        joinGroup(g, p);
+                    }
+                }
+                if (!spansHere->empty() && spansHere->back().end == at && spansHere->back().label == label)
+                    spansHere->back().end = to;
+                else
+                    spansHere->push_back({at, to, label});
+                made += n;
+                at = to;
+                // A span reaching past the run stays for the next run.
+                if (above != aboveEnd && above->end <= at) ++above;
             }
-            // A pixel without a record is left out, as addPlot leaves it.
-            pix_plot* p = plots.newPlot(x1 + i, y, greys[i]);
-            if (!p) continue;
-            ++made;
-            const int left = here[i], up = above[i + 1];
-            int label = std::max(left, up);
-            if (label < 0) {
-                label = static_cast<int>(groups.size());
-                groups.emplace_back();
-            } else if (left >= 0 && up >= 0 && left != up) {
-                const std::pair<int, int> pair(std::min(left, up), label);
-                if (touching.empty() || touching.back() != pair) touching.push_back(pair);
-            }
-            joinGroup(groups[static_cast<size_t>(label)], p);
-            here[i + 1] = label;
-            labelledHere->push_back(i + 1);
         }
-        std::swap(above, here);
-        std::swap(labelledAbove, labelledHere);
+        std::swap(spansAbove, spansHere);
     }
     return true;
 }

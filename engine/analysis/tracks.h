@@ -50,6 +50,19 @@ public:
         }
         return takeSparePixel();
     }
+    // `n` records in a row of the block, as takePixel would hand them out
+    // one by one but not zero-filled: the caller sets every field. Null when
+    // the block cannot give that many in a row now.
+    pix_plot* takeBlockPixels(int n)
+    {
+        if (blockOut_ > 0 && n <= kBlockPixels - blockUsed_ && !returned_.load(std::memory_order_relaxed)) {
+            pix_plot* p = block_ + blockUsed_;
+            blockUsed_ += n;
+            blockOut_ += n;
+            return p;
+        }
+        return nullptr;
+    }
     pix_track* takeTrack();
     // Keeps the pixels from `first` (linked by next), or the track (without
     // pixels or choice), for later, as far as the spares stay within
@@ -111,6 +124,9 @@ public:
         p->grey = grey;
         return p;
     }
+    // `n` pixel records in a row, fields unset, not on the list; null when
+    // the pool cannot give them so (newPlot gives them one by one then).
+    pix_plot* newPlotRun(int n) { return pool_ ? pool_->takeBlockPixels(n) : nullptr; }
     // Records come from and go back to `pool`, which the list keeps alive,
     // or the heap when it is null.
     void setPool(std::shared_ptr<RecordPool> pool) { pool_ = std::move(pool); }
@@ -236,6 +252,10 @@ public:
     int minMarkSize = 1;
 
 private:
+    // Band columns [start, end) of one row whose pixels joined one group.
+    struct LabelSpan {
+        int start, end, label;
+    };
     // A chain of pixels with the sums and extremes of their statistics.
     struct PixelGroup {
         pix_plot* first = nullptr;
@@ -249,10 +269,9 @@ private:
     struct GroupBuffers {
         std::vector<int> label;
         bool labelDirty = false;
-        // Labels of two raster rows, for a band's pixels.
-        std::vector<int> rowLabels;
-        // The columns each of those rows labelled, to be cleared for reuse.
-        std::vector<int> labelledAbove, labelledHere;
+        // A band row's dark runs, and the spans of one label of two rows.
+        std::vector<std::pair<int, int>> runs;
+        std::vector<LabelSpan> spansAbove, spansHere;
         std::vector<std::ptrdiff_t> cells;
         std::vector<PixelGroup> groups;
         std::vector<std::pair<int, int>> touching;

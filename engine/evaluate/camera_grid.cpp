@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -36,6 +37,53 @@ void histogramStatistics(const long long (&histogram)[256], double n, double& me
     for (int v = 0; v < 256; ++v)
         if (histogram[v]) squares += static_cast<double>(histogram[v]) * (v - mean) * (v - mean);
     deviation = std::sqrt(squares / n);
+}
+
+// Whole sums of greys and of their squares.
+struct GreySums {
+    long long count = 0, sum = 0, squares = 0;
+
+    void add(const unsigned char* greys, std::size_t n)
+    {
+        // Chunks whose squares fit 32 bits, which the compiler adds many at a time.
+        constexpr std::size_t kChunk = 1 << 14;
+        for (std::size_t from = 0; from < n; from += kChunk) {
+            const std::size_t to = std::min(n, from + kChunk);
+            std::uint32_t s = 0, q = 0;
+            for (std::size_t i = from; i < to; ++i) {
+                const std::uint32_t g = greys[i];
+                s += g;
+                q += g * g;
+            }
+            sum += s;
+            squares += q;
+        }
+        count += static_cast<long long>(n);
+    }
+};
+
+// Further than this from a whole grey (or the deviation from the least one
+// asked for), the exact figures and histogramStatistics' doubles, which err
+// by far less, tell every grey and band alike.
+constexpr long double kRoundingReach = 1e-6L;
+
+// The dark threshold mean - deviation * factorA * factorB of greys with these
+// sums, and whether their deviation lies below `least`, as histogramStatistics
+// gives them to the callers, which hold only whole greys against the
+// threshold; false when the exact figures lie too close to a whole grey or to
+// `least` for that to be sure, and the histogram must decide.
+bool settledThreshold(const GreySums& s, double factorA, double factorB, double least, double& threshold, bool& tooEven)
+{
+    if (s.count <= 0) return false;
+    const auto n = static_cast<long double>(s.count);
+    // n squared times the variance, exact in whole numbers.
+    const auto spread = static_cast<long double>(s.count * s.squares - s.sum * s.sum);
+    const long double deviation = std::sqrt(spread) / n;
+    const long double t = static_cast<long double>(s.sum) / n - deviation * factorA * factorB;
+    if (std::fabs(deviation - least) < kRoundingReach || std::fabs(t - std::round(t)) < kRoundingReach) return false;
+    threshold = static_cast<double>(t);
+    tooEven = deviation < least;
+    return true;
 }
 
 // The band inside the picture, widened by one pixel each side when asked.
@@ -99,6 +147,16 @@ struct BandGreys {
             counts.add(row(y) + (part.x1 - band.x1), static_cast<size_t>(part.x2 - part.x1));
     }
 
+    // The sums of the greys of `part`, a part of the band.
+    GreySums sums(const Band& part) const
+    {
+        GreySums out;
+        if (part.x2 <= part.x1) return out;
+        for (int y = part.y1; y < part.y2; ++y)
+            out.add(row(y) + (part.x1 - band.x1), static_cast<size_t>(part.x2 - part.x1));
+        return out;
+    }
+
     // Whether a grey of `part`, a part of the band, lies below `below`.
     bool anyBelow(const Band& part, int below) const
     {
@@ -149,20 +207,6 @@ void eachPartOutside(const Band& r, const Band& s, Each each)
     if (y2 < r.y2) each(Band{r.x1, r.x2, y2, r.y2});
     if (r.x1 < s.x1) each(Band{r.x1, s.x1, y1, y2});
     if (s.x2 < r.x2) each(Band{s.x2, r.x2, y1, y2});
-}
-
-// The histogram of `inner`, a part of `now`'s band, from that of
-// `counted`, a part of `earlier`'s: what they do not share is counted.
-void histogramFrom(const BandGreys& earlier, const Band& counted, const long long (&earlierHistogram)[256],
-                   const BandGreys& now, const Band& inner, long long (&histogram)[256])
-{
-    GreyCounts gone, come;
-    eachPartOutside(counted, inner, [&](const Band& part) { earlier.count(part, gone); });
-    eachPartOutside(inner, counted, [&](const Band& part) { now.count(part, come); });
-    long long lost[256], added[256];
-    gone.total(lost);
-    come.total(added);
-    for (int v = 0; v < 256; ++v) histogram[v] = earlierHistogram[v] - lost[v] + added[v];
 }
 
 // A box: strict, its opposite edges differ by less than `limit` pixels;
@@ -340,9 +384,17 @@ double EvalImageProcessing::frameSearchThreshold(const unsigned char* pixels, in
     if (rows >= 700) return 110;
     const Band b = clampBand(cols, rows, x1, x2, y1, y2, false);
     if (b.x2 <= b.x1 || b.y2 <= b.y1) return -1;
-    // The same histogram as BandGreys', one row of greys kept at a time.
-    GreyCounts counts;
+    // The same greys as BandGreys', one row kept at a time.
     std::vector<unsigned char> greys(static_cast<size_t>(b.x2 - b.x1));
+    GreySums sums;
+    for (int y = b.y1; y < b.y2; ++y) {
+        greysOfBgr(pixels + (static_cast<std::ptrdiff_t>(y) * cols + b.x1) * 3, greys.size(), greys.data());
+        sums.add(greys.data(), greys.size());
+    }
+    double threshold = 0;
+    bool tooEven = false;
+    if (settledThreshold(sums, bandFactorA, 1.0, 0, threshold, tooEven)) return threshold;
+    GreyCounts counts;
     for (int y = b.y1; y < b.y2; ++y) {
         greysOfBgr(pixels + (static_cast<std::ptrdiff_t>(y) * cols + b.x1) * 3, greys.size(), greys.data());
         counts.add(greys.data(), greys.size());
@@ -363,12 +415,18 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
     const Band b = clampBand(cols, rows, x1, x2, y1, y2, refine);
     BandGreys greys(pixels, cols, b);
     const Band inner = clampBand(cols, rows, x1, x2, y1, y2, false);
-    long long histogram[256] = {};
     if (rows < 700) {
-        double m = 0, s = 0;
-        if (!greys.histogram(inner, histogram) || !bandStatistics(histogram, inner, m, s)) return nullptr;
-        if (s < minBandDeviation) return nullptr;
-        threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
+        if (inner.x2 <= inner.x1 || inner.y2 <= inner.y1) return nullptr;
+        bool tooEven = false;
+        if (!settledThreshold(greys.sums(inner), bandFactorA, refine ? bandFactorB : 1.0, minBandDeviation, threshold,
+                              tooEven)) {
+            long long histogram[256];
+            double m = 0, s = 0;
+            if (!greys.histogram(inner, histogram) || !bandStatistics(histogram, inner, m, s)) return nullptr;
+            tooEven = s < minBandDeviation;
+            threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
+        }
+        if (tooEven) return nullptr;
     }
     const int most = maxBandPixels * workScale * workScale;
     if (!tracks.groupAndMergeBand4({greys.greys.data(), b.x1, b.x2, b.y1, b.y2, greysBelow(threshold)}, plots,
@@ -381,8 +439,6 @@ pix_track* EvalImageProcessing::findFrameInBand(const unsigned char* pixels, int
         searchedGreys = std::move(greys.greys);
         searchedGreysBand = {b.x1, b.x2, b.y1, b.y2};
         searchedGreysThreshold = threshold;
-        searchedGreysInner = {inner.x1, inner.x2, inner.y1, inner.y2};
-        std::copy(std::begin(histogram), std::end(histogram), std::begin(searchedGreysHistogram));
         searchedGreysPixels = pixels;
     }
     return frame;
@@ -423,16 +479,14 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
         threshold = searchedGreysThreshold;
     } else if (rows < 700) {
         const Band inner = clampBand(cols, rows, x1, x2, y1, y2, false);
-        long long histogram[256];
-        if (overlaps) {
-            const auto [cx1, cx2, cy1, cy2] = searchedGreysInner;
-            histogramFrom(earlier, {cx1, cx2, cy1, cy2}, searchedGreysHistogram, greys, inner, histogram);
-        } else if (!greys.histogram(inner, histogram)) {
-            return nullptr;
+        if (inner.x2 <= inner.x1 || inner.y2 <= inner.y1) return nullptr;
+        bool tooEven = false;
+        if (!settledThreshold(greys.sums(inner), bandFactorA, refine ? bandFactorB : 1.0, 0, threshold, tooEven)) {
+            long long histogram[256];
+            double m = 0, s = 0;
+            if (!greys.histogram(inner, histogram) || !bandStatistics(histogram, inner, m, s)) return nullptr;
+            threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
         }
-        double m = 0, s = 0;
-        if (!bandStatistics(histogram, inner, m, s)) return nullptr;
-        threshold = m - s * bandFactorA * (refine ? bandFactorB : 1.0);
         if (searched && overlaps) {
             const int below = greysBelow(threshold);
             const Band e = earlier.band;

@@ -330,11 +330,8 @@ protected:
     std::vector<unsigned char> searchedGreys;
     std::array<int, 4> searchedGreysBand = {};
     double searchedGreysThreshold = 0;
-    // The part of that band its threshold counted (x1, x2, y1, y2), the count
-    // of each grey there, and the pixels read: a grid search of a band that
-    // differs by a few rows and columns counts only those.
-    std::array<int, 4> searchedGreysInner = {};
-    long long searchedGreysHistogram[256] = {};
+    // The pixels they were read from: a grid search of a band that differs
+    // by a few rows and columns converts only those.
     const unsigned char* searchedGreysPixels = nullptr;
     double bandFactorA = 1.2;
     double bandFactorB = 1.0;
