@@ -74,7 +74,8 @@ constexpr long double kRoundingReach = 1e-6L;
 // `least` for that to be sure, and the histogram must decide.
 bool settledThreshold(const GreySums& s, double factorA, double factorB, double least, double& threshold, bool& tooEven)
 {
-    if (s.count <= 0) return false;
+    // Past 2^23 greys the whole products below could pass 64 bits.
+    if (s.count <= 0 || s.count > (1LL << 23)) return false;
     const auto n = static_cast<long double>(s.count);
     // n squared times the variance, exact in whole numbers.
     const auto spread = static_cast<long double>(s.count * s.squares - s.sum * s.sum);
