@@ -1,7 +1,7 @@
 // The Lanczos work image of a grey A4 page at the reading's scale, from a
 // 150-dpi page (1240 x 1754, what every reading resizes) and a 300-dpi one,
-// beside OpenCV's resize of the same page on one thread. Run on one core
-// (taskset -c N).
+// beside OpenCV's resize of the same page on one thread, and with the
+// narrower vectors of other processors. Run on one core (taskset -c N).
 
 #include "analysis/lanczos_resize.h"
 
@@ -41,6 +41,15 @@ void ours(benchmark::State& state, int dpi)
     }
 }
 
+void narrower(benchmark::State& state, int dpi)
+{
+    const cv::Mat& picture = page(dpi);
+    for (auto _ : state) {
+        cv::Mat out = zembrik::engine::resizeLanczos(picture, kWork, kWork, zembrik::engine::LanczosInstructions::Sse2);
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+
 void openCv(benchmark::State& state, int dpi)
 {
     cv::setNumThreads(1);
@@ -53,6 +62,7 @@ void openCv(benchmark::State& state, int dpi)
 }
 
 BENCHMARK_CAPTURE(ours, page150, 150)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(narrower, page150, 150)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(openCv, page150, 150)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ours, page300, 300)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(openCv, page300, 300)->Unit(benchmark::kMicrosecond);
