@@ -80,6 +80,21 @@ Axis axisTable(int sourceSize, int outSize, double scale)
     return axis;
 }
 
+// An axis's tables by value: a vector store may alias any memory, and each
+// would make the compiler read a shared table's pointers and limits again.
+struct AxisView {
+    const int* first;
+    const short* weights;
+    const int* wideWeights;
+    int fastBegin;
+    int fastEnd;
+};
+
+AxisView viewOf(const Axis& axis)
+{
+    return {axis.first.data(), axis.weights.data(), axis.wideWeights.data(), axis.fastBegin, axis.fastEnd};
+}
+
 // The tables depend on the sizes alone, and a reading resizes page after
 // page of one size: each thread keeps the last ones it made.
 const Axis& cachedAxis(int slot, int sourceSize, int outSize, double scale)
@@ -107,7 +122,7 @@ unsigned char rounded(int sum) { return cv::saturate_cast<unsigned char>((sum + 
 
 // One source row filtered across: 8 taps a pixel, the edge pixels repeated
 // beyond the row.
-void filterRow(const unsigned char* src, int width, const Axis& axis, int outWidth, int* out)
+void filterRow(const unsigned char* src, int width, AxisView axis, int outWidth, int* out)
 {
     const auto clamped = [&](int d) {
         const short* w = &axis.weights[static_cast<std::size_t>(d) * kTaps];
@@ -188,7 +203,7 @@ __attribute__((target("avx2"))) void sumRowsAvx2(const short* const rows[kTaps],
 }
 
 // The eight products of output pixel `at`.
-__attribute__((target("avx2"))) inline __m256i products(const int* column, const Axis& axis, int at)
+__attribute__((target("avx2"))) inline __m256i products(const int* column, AxisView axis, int at)
 {
     return _mm256_mullo_epi32(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + axis.first[at])),
@@ -196,7 +211,7 @@ __attribute__((target("avx2"))) inline __m256i products(const int* column, const
 }
 
 // One output row from the column sums, eight pixels at a time.
-__attribute__((target("avx2"))) void sumAcrossAvx2(const int* column, int width, const Axis& axis, int outWidth,
+__attribute__((target("avx2"))) void sumAcrossAvx2(const int* column, int width, AxisView axis, int outWidth,
                                                    unsigned char* out)
 {
     const auto clamped = [&](int d) {
@@ -253,7 +268,7 @@ void resizeAvx2(const cv::Mat& picture, const Axis& across, const Axis& down, cv
             rows[k] = row;
         }
         sumRowsAvx2(rows, &down.weights[static_cast<std::size_t>(y) * kTaps], padded, column.data());
-        sumAcrossAvx2(column.data(), picture.cols, across, output.cols, output.ptr<unsigned char>(y));
+        sumAcrossAvx2(column.data(), picture.cols, viewOf(across), output.cols, output.ptr<unsigned char>(y));
     }
 }
 
@@ -283,7 +298,7 @@ void resizeAcrossFirst(const cv::Mat& picture, const Axis& across, const Axis& d
             const int slot = r % kRowSlots;
             int* row = &filtered[static_cast<std::size_t>(slot) * size.width];
             if (slotRow[slot] != r) {
-                filterRow(picture.ptr<unsigned char>(r), picture.cols, across, size.width, row);
+                filterRow(picture.ptr<unsigned char>(r), picture.cols, viewOf(across), size.width, row);
                 slotRow[slot] = r;
             }
             rows[k] = row;
