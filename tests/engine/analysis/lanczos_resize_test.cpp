@@ -10,10 +10,23 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <vector>
+
 namespace {
 
 namespace sg = zembrik::sheetgen;
+using zembrik::engine::LanczosInstructions;
 using zembrik::engine::resizeLanczos;
+
+// Every vector width this processor has, each of which must give the same
+// pixels.
+std::vector<LanczosInstructions> widths()
+{
+    std::vector<LanczosInstructions> out{LanczosInstructions::Sse2};
+    if (zembrik::engine::widestLanczosInstructions() >= LanczosInstructions::Avx2)
+        out.push_back(LanczosInstructions::Avx2);
+    return out;
+}
 
 cv::Mat opencvResize(const cv::Mat& picture, double fx, double fy)
 {
@@ -41,23 +54,27 @@ cv::Mat hardEdges(int rows, int cols, unsigned seed)
 
 TEST(LanczosResize, GivesOpenCvsPixelsOverSizesAndScales)
 {
-    // The work-image scale, plain and awkward shrinks, enlargements, and
-    // pictures narrower than the eight taps, where every pixel is an edge.
+    // The work-image scale on 150- and 300-dpi pages, plain and awkward
+    // shrinks, enlargements, and pictures narrower than the eight taps, where
+    // every pixel is an edge; widths on both sides of whole vectors.
     const double work = 290.0 / 1240.0;
     const struct {
         int rows, cols;
         double fx, fy;
     } cases[] = {
-        {1754, 1240, work, work}, {1755, 1241, work, work}, {877, 620, work, work}, {410, 290, 0.5, 0.5},
-        {300, 200, 0.31, 0.77},   {101, 99, 1.0, 1.0},      {64, 48, 1.7, 2.3},     {9, 9, 0.5, 0.5},
-        {3, 5, 2.0, 3.0},         {1, 1, 4.0, 4.0},         {1, 40, 0.25, 1.0},     {40, 1, 1.0, 0.25},
-        {13, 1000, 0.1, 0.9},     {2000, 7, 0.5, 0.05},
+        {1754, 1240, work, work}, {1755, 1241, work, work}, {877, 620, work, work},   {410, 290, 0.5, 0.5},
+        {300, 200, 0.31, 0.77},   {101, 99, 1.0, 1.0},      {64, 48, 1.7, 2.3},       {9, 9, 0.5, 0.5},
+        {3, 5, 2.0, 3.0},         {1, 1, 4.0, 4.0},         {1, 40, 0.25, 1.0},       {40, 1, 1.0, 0.25},
+        {13, 1000, 0.1, 0.9},     {2000, 7, 0.5, 0.05},     {3508, 2480, work, work}, {40, 15, 0.5, 0.5},
+        {40, 16, 0.5, 0.5},       {40, 16, 0.53, 0.5},      {40, 17, 0.5, 0.5},       {33, 47, 0.9, 0.9},
     };
     for (const auto& c : cases) {
         const cv::Mat picture = hardEdges(c.rows, c.cols, static_cast<unsigned>(c.rows * 7 + c.cols));
-        const cv::Mat ours = resizeLanczos(picture, c.fx, c.fy);
-        EXPECT_TRUE(samePixels(ours, opencvResize(picture, c.fx, c.fy)))
-            << c.rows << " x " << c.cols << " by " << c.fx << ", " << c.fy;
+        const cv::Mat theirs = opencvResize(picture, c.fx, c.fy);
+        for (const LanczosInstructions width : widths())
+            EXPECT_TRUE(samePixels(resizeLanczos(picture, c.fx, c.fy, width), theirs))
+                << c.rows << " x " << c.cols << " by " << c.fx << ", " << c.fy << " vectors "
+                << static_cast<int>(width);
     }
 }
 
@@ -71,10 +88,12 @@ TEST(LanczosResize, GivesOpenCvsPixelsOnAScanAndAView)
     const cv::Mat scan = sg::renderScan(request);
     ASSERT_EQ(scan.type(), CV_8UC1);
     const double work = 290.0 / 1240.0;
-    EXPECT_TRUE(samePixels(resizeLanczos(scan, work, work), opencvResize(scan, work, work)));
     const cv::Mat view = scan(cv::Rect(31, 17, 999, 1201));
     ASSERT_FALSE(view.isContinuous());
-    EXPECT_TRUE(samePixels(resizeLanczos(view, work, work), opencvResize(view, work, work)));
+    for (const LanczosInstructions width : widths()) {
+        EXPECT_TRUE(samePixels(resizeLanczos(scan, work, work, width), opencvResize(scan, work, work)));
+        EXPECT_TRUE(samePixels(resizeLanczos(view, work, work, width), opencvResize(view, work, work)));
+    }
 }
 
 TEST(LanczosResize, ColourPicturesAndOthersAsOpenCv)
@@ -84,12 +103,15 @@ TEST(LanczosResize, ColourPicturesAndOthersAsOpenCv)
     for (const int type : {CV_8UC3, CV_8UC4, CV_8UC2, CV_16UC1, CV_32FC3}) {
         cv::Mat picture(53, 41, type);
         cv::RNG(5).fill(picture, cv::RNG::UNIFORM, 0, 256);
-        EXPECT_TRUE(samePixels(resizeLanczos(picture, 0.3, 0.45), opencvResize(picture, 0.3, 0.45))) << type;
+        for (const LanczosInstructions width : widths())
+            EXPECT_TRUE(samePixels(resizeLanczos(picture, 0.3, 0.45, width), opencvResize(picture, 0.3, 0.45)))
+                << type << " vectors " << static_cast<int>(width);
     }
     cv::Mat page(1754, 1240, CV_8UC3);
     cv::RNG(6).fill(page, cv::RNG::UNIFORM, 0, 256);
     const double work = 290.0 / 1240.0;
-    EXPECT_TRUE(samePixels(resizeLanczos(page, work, work), opencvResize(page, work, work)));
+    for (const LanczosInstructions width : widths())
+        EXPECT_TRUE(samePixels(resizeLanczos(page, work, work, width), opencvResize(page, work, work)));
     // A size that rounds to nothing is refused as OpenCV refuses it.
     EXPECT_THROW(resizeLanczos(cv::Mat(2, 2, CV_8UC1, cv::Scalar(1)), 0.1, 0.1), cv::Exception);
 }
