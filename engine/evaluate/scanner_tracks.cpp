@@ -1,4 +1,5 @@
 #include "analysis/corner_search.h"
+#include "evaluate/bgr_greys.h"
 #include "evaluate/eval_image_processing.h"
 
 #include "common/statistics.h"
@@ -19,11 +20,12 @@ constexpr int kCodeOpenEnded = 60; // '<'
 constexpr int kFixedThresholdRows = 1600;
 constexpr double kFixedThreshold = 110;
 
-// The grey of every pixel, row after row, as greyOf weighs it.
+// The grey of every pixel, row after row, as greyOf weighs it (greysOfBgr
+// weighs the same, in vectors).
 void fillGreyPlane(const unsigned char* pixels, int cols, int rows, std::vector<unsigned char>& plane)
 {
     plane.resize(static_cast<std::size_t>(cols) * rows);
-    greyOfPixels(pixels, plane.size(), plane.data());
+    greysOfBgr(pixels, plane.size(), plane.data());
 }
 
 // Mean and deviation of the grey of x0..x1, y0..y1 (inclusive), exactly as
