@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -156,7 +157,7 @@ CornerSearch::CornerSearch(const FormGeometry& g, double dark) : geometry(g), da
 void CornerSearch::buildTracks() { tracks.groupMergeAndRemoveNoise8(plots); }
 
 // Dark pixels of the mask (inRange then inverted: dark is 0) in x0..x1-1,
-// y0..y1-1, columns outer.
+// y0..y1-1, appended columns outer.
 void CornerSearch::collectMask(const cv::Mat& picture, const cv::Scalar& upper, int x0, int x1, int y0, int y1)
 {
     const int xa = std::max(0, x0), xb = std::min(x1, picture.cols);
@@ -164,9 +165,20 @@ void CornerSearch::collectMask(const cv::Mat& picture, const cv::Scalar& upper, 
     if (picture.type() == CV_8UC3) {
         // The mask's test pixel by pixel, without the mask.
         const DarkTest dark(upper);
-        for (int x = xa; x < xb; ++x)
-            for (int y = ya; y < yb; ++y)
-                if (dark(picture.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x))) plots.addPlot(x, y, 0);
+        const unsigned char brightest = std::max({dark.b, dark.g, dark.r});
+        plots.beginColumns(xa, xb);
+        for (int y = ya; y < yb; ++y) {
+            const unsigned char* row = picture.ptr<unsigned char>(y);
+            for (int x = xa; x < xb; ++x) {
+                const unsigned char* p = row + 3 * static_cast<std::ptrdiff_t>(x);
+                if (x + kBrightRunPixels <= xb && brightRun(p, brightest)) {
+                    x += kBrightRunPixels - 1;
+                    continue;
+                }
+                if (dark(p)) plots.offerInRows(x, y, 0);
+            }
+        }
+        plots.appendColumns();
         return;
     }
     cv::Mat mask;
