@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -156,7 +157,7 @@ CornerSearch::CornerSearch(const FormGeometry& g, double dark) : geometry(g), da
 void CornerSearch::buildTracks() { tracks.groupMergeAndRemoveNoise8(plots); }
 
 // Dark pixels of the mask (inRange then inverted: dark is 0) in x0..x1-1,
-// y0..y1-1, columns outer.
+// y0..y1-1, appended columns outer.
 void CornerSearch::collectMask(const cv::Mat& picture, const cv::Scalar& upper, int x0, int x1, int y0, int y1)
 {
     const int xa = std::max(0, x0), xb = std::min(x1, picture.cols);
@@ -164,9 +165,20 @@ void CornerSearch::collectMask(const cv::Mat& picture, const cv::Scalar& upper, 
     if (picture.type() == CV_8UC3) {
         // The mask's test pixel by pixel, without the mask.
         const DarkTest dark(upper);
-        for (int x = xa; x < xb; ++x)
-            for (int y = ya; y < yb; ++y)
-                if (dark(picture.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x))) plots.addPlot(x, y, 0);
+        const unsigned char brightest = std::max({dark.b, dark.g, dark.r});
+        plots.beginColumns(xa, xb);
+        for (int y = ya; y < yb; ++y) {
+            const unsigned char* row = picture.ptr<unsigned char>(y);
+            for (int x = xa; x < xb; ++x) {
+                const unsigned char* p = row + 3 * static_cast<std::ptrdiff_t>(x);
+                if (x + kBrightRunPixels <= xb && brightRun(p, brightest)) {
+                    x += kBrightRunPixels - 1;
+                    continue;
+                }
+                if (dark(p)) plots.offerInRows(x, y, 0);
+            }
+        }
+        plots.appendColumns();
         return;
     }
     cv::Mat mask;
@@ -213,12 +225,14 @@ void CornerSearch::bandFlags(const cv::Mat& work, bool keepTracks)
     const int x0 = static_cast<int>(0.05 * a), x1 = static_cast<int>(a - 0.05 * a);
     tracks.reset();
     plots.clear();
-    for (int x = x0; x < x1; ++x)
-        for (int y = 0; y < b; ++y) {
-            if (!((y >= 1 && y < n) || (y > bottomEnd && y < b))) continue;
-            const int grey = bandRow(y)[x];
-            if (grey < threshold) plots.addPlot(x, y, grey);
-        }
+    // Only the band rows, each column top to bottom as before.
+    const int topEnd = std::min(n, b), bottomStart = std::max(bottomEnd + 1, topEnd);
+    for (int x = x0; x < x1; ++x) {
+        for (int y = 1; y < topEnd; ++y)
+            if (const int grey = bandRow(y)[x]; grey < threshold) plots.addPlot(x, y, grey);
+        for (int y = bottomStart; y < b; ++y)
+            if (const int grey = bandRow(y)[x]; grey < threshold) plots.addPlot(x, y, grey);
+    }
     tracks.groupAndMergePixels8(plots);
     edgeMarksFlag = tracks.edgeMarksCentred();
     topBandMarkFlag = tracks.hasTopBandMark();
@@ -245,14 +259,18 @@ int CornerSearch::searchEdgeBands(const cv::Mat& work, int imageCols, int imageR
     const int n = static_cast<int>(0.08 * b);
     const int bottomEnd = static_cast<int>(b - 0.08 * b);
     const int x0 = static_cast<int>(0.05 * a), x1 = static_cast<int>(a - 0.05 * a);
-    const auto inBands = [&](int y) { return (y >= 1 && y < n) || (y > bottomEnd && y < b); };
     bandFlags(work, false);
 
     const DarkTest dark(cv::Scalar(180, 180, 180));
-    for (int x = x0; x < x1; ++x)
-        for (int y = 0; y < b; ++y)
-            if (inBands(y) && dark(work.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x)))
-                plots.addPlot(x, y, 0);
+    const int topEnd = std::min(n, b), bottomStart = std::max(bottomEnd + 1, topEnd);
+    const auto collectRows = [&](int x, int from, int to) {
+        for (int y = from; y < to; ++y)
+            if (dark(work.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x))) plots.addPlot(x, y, 0);
+    };
+    for (int x = x0; x < x1; ++x) {
+        collectRows(x, 1, topEnd);
+        collectRows(x, bottomStart, b);
+    }
     buildTracks();
 
     const int small = findSmallCornerMarks(work, imageCols, imageRows, points);

@@ -102,4 +102,18 @@ inline int greyOf(const unsigned char* bgr)
 // greyOf of `count` blue-green-red pixels in a row, into `out`.
 void greyOfPixels(const unsigned char* bgr, std::size_t count, unsigned char* out);
 
+// Pixels a run of blue-green-red pixels is tested in, so that a run of paper
+// is passed over at once.
+constexpr int kBrightRunPixels = 16;
+
+// Whether every channel of the kBrightRunPixels pixels at `bgr` is above
+// `limit`: none of them is dark by a test that wants all its channels at
+// most `limit` (or at most less).
+inline bool brightRun(const unsigned char* bgr, unsigned char limit)
+{
+    unsigned char least = 255;
+    for (int i = 0; i < 3 * kBrightRunPixels; ++i) least = bgr[i] < least ? bgr[i] : least;
+    return least > limit;
+}
+
 } // namespace zembrik::engine

@@ -276,6 +276,24 @@ bool PlotsDB::addPlot(int x, int y, int grey)
     return true;
 }
 
+void PlotsDB::beginColumns(int x0, int x1)
+{
+    columnsFrom_ = x0;
+    columnStart_.assign(static_cast<std::size_t>(std::max(0, x1 - x0)) + 1, 0);
+    offered_.clear();
+}
+
+void PlotsDB::appendColumns()
+{
+    // A stable counting sort by column keeps each column's rows in order.
+    for (const Offered& p : offered_) ++columnStart_[static_cast<std::size_t>(p.x - columnsFrom_) + 1];
+    for (std::size_t c = 1; c < columnStart_.size(); ++c) columnStart_[c] += columnStart_[c - 1];
+    byColumn_.resize(offered_.size());
+    for (const Offered& p : offered_) byColumn_[columnStart_[static_cast<std::size_t>(p.x - columnsFrom_)]++] = p;
+    for (const Offered& p : byColumn_) addPlot(p.x, p.y, p.grey);
+    offered_.clear();
+}
+
 pix_track* TracksDB::createRecord()
 {
     pix_track* t = pool_ ? pool_->takeTrack() : new (std::nothrow) pix_track();

@@ -132,8 +132,23 @@ public:
     void setPool(std::shared_ptr<RecordPool> pool) { pool_ = std::move(pool); }
     void releaseRecord(pix_plot* record) override;
 
+    // Dark pixels found row after row (the picture's order in memory) but
+    // appended column after column, each column top to bottom: the order
+    // the grouping's track ids and pixel lists follow. beginColumns takes
+    // columns x0..x1-1; offerInRows takes the pixels in row order;
+    // appendColumns appends them as addPlot would, one by one.
+    void beginColumns(int x0, int x1);
+    void offerInRows(int x, int y, int grey) { offered_.push_back({x, y, grey}); }
+    void appendColumns();
+
 private:
     std::shared_ptr<RecordPool> pool_;
+    struct Offered {
+        int x, y, grey;
+    };
+    int columnsFrom_ = 0;
+    std::vector<Offered> offered_, byColumn_;
+    std::vector<std::size_t> columnStart_;
 };
 
 class RegionsDB final : public Database<th_region> {

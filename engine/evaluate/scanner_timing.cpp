@@ -174,10 +174,15 @@ bool EvalImageProcessing::collectFieldMarks(const answer_key* key, std::initiali
     }
     if (!anyItem) return false;
 
+    std::size_t sampled = 0;
+    for (const Box& b : boxes) sampled += static_cast<std::size_t>(b.x2 - b.x1) * (b.y2 - b.y1);
     std::vector<unsigned char> sample;
+    sample.reserve(sampled);
     for (const Box& b : boxes)
-        for (int y = b.y1; y < b.y2; ++y)
-            for (int x = b.x1; x < b.x2; ++x) sample.push_back(grey[static_cast<std::ptrdiff_t>(y) * W + x]);
+        for (int y = b.y1; y < b.y2; ++y) {
+            const unsigned char* row = grey + static_cast<std::ptrdiff_t>(y) * W;
+            sample.insert(sample.end(), row + b.x1, row + b.x2);
+        }
     double m = 0, s = 0;
     zembrik::MeanAndStdDev(sample.data(), static_cast<int>(sample.size()), m, s);
     const double T = m - s * scannerK;

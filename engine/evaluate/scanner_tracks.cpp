@@ -1,4 +1,5 @@
 #include "analysis/corner_search.h"
+#include "evaluate/bgr_greys.h"
 #include "evaluate/eval_image_processing.h"
 
 #include "common/statistics.h"
@@ -19,11 +20,12 @@ constexpr int kCodeOpenEnded = 60; // '<'
 constexpr int kFixedThresholdRows = 1600;
 constexpr double kFixedThreshold = 110;
 
-// The grey of every pixel, row after row, as greyOf weighs it.
+// The grey of every pixel, row after row, as greyOf weighs it (greysOfBgr
+// weighs the same, in vectors).
 void fillGreyPlane(const unsigned char* pixels, int cols, int rows, std::vector<unsigned char>& plane)
 {
     plane.resize(static_cast<std::size_t>(cols) * rows);
-    greyOfPixels(pixels, plane.size(), plane.data());
+    greysOfBgr(pixels, plane.size(), plane.data());
 }
 
 // Mean and deviation of the grey of x0..x1, y0..y1 (inclusive), exactly as
@@ -265,14 +267,14 @@ pix_track* EvalImageProcessing::findTracksWithKnownFrame(const unsigned char* px
     }
     gridLineMask(regions, W, H, gridLineRaster);
     const std::vector<unsigned char>& onLine = gridLineRaster;
-    for (int x = 5; x <= W - 6; ++x)
-        for (int y = 1; y <= H - 2; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * W + x;
-            if (onLine[at]) continue;
-            const int g = grey[at];
-            const double limit = topThreshold && topT > 0 && y < 220 ? topT : T;
-            if (limit > g) plots.addPlot(x, y, g);
-        }
+    plots.beginColumns(5, W - 5);
+    for (int y = 1; y <= H - 2; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * W;
+        const double limit = topThreshold && topT > 0 && y < 220 ? topT : T;
+        for (int x = 5; x <= W - 6; ++x)
+            if (const int g = grey[row + x]; limit > g && !onLine[row + x]) plots.offerInRows(x, y, g);
+    }
+    plots.appendColumns();
     buildTracks(tracks, plots);
 
     if (key) collectWithColourMask(key, px, W, H);
@@ -336,6 +338,10 @@ int EvalImageProcessing::collectWithColourMask(const answer_key* key, const unsi
             const unsigned char* lineRow = onLine.data() + static_cast<std::size_t>(y) * W;
             for (int x = 1; x <= W - 2; ++x) {
                 const unsigned char* p = row + 3 * static_cast<std::ptrdiff_t>(x);
+                if (x + kBrightRunPixels <= W - 1 && brightRun(p, 200)) {
+                    x += kBrightRunPixels - 1;
+                    continue;
+                }
                 if (p[0] <= 200 && p[1] <= 200 && p[2] <= 200 && !lineRow[x]) into.addPlot(x, y, 0);
             }
         }

@@ -12,6 +12,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -345,5 +346,30 @@ TEST(FormGeometryGrey, GreyChannelGivesTheColourPathsPixelsAndFile)
         if (c.rotate != 0) {
             EXPECT_TRUE(viaColour.getPerspectiveCorrected()) << c.what << ": the case must straighten";
         }
+    }
+}
+
+TEST(BrightRun, OnlyARunWithEveryChannelAboveTheLimitIsPassedOver)
+{
+    // One channel of one pixel of a run of paper (230) set to a grey.
+    struct Case {
+        int pixel, channel, grey;
+        bool bright;
+    };
+    const Case cases[] = {
+        {-1, 0, 0, true},                      // paper throughout
+        {0, 0, 200, false},                    // first pixel's blue at the limit
+        {kBrightRunPixels - 1, 2, 200, false}, // last pixel's red at the limit
+        {kBrightRunPixels / 2, 1, 201, true},  // just above it
+        {kBrightRunPixels - 1, 1, 0, false},   // black green at the end
+    };
+    for (const Case& c : cases) {
+        // One pixel more than the run, dark: it is not looked at.
+        std::vector<unsigned char> bgr(3 * (static_cast<std::size_t>(kBrightRunPixels) + 1), 230);
+        std::fill(bgr.end() - 3, bgr.end(), 0);
+        if (c.pixel >= 0)
+            bgr[(3 * static_cast<std::size_t>(c.pixel)) + static_cast<std::size_t>(c.channel)] =
+                static_cast<unsigned char>(c.grey);
+        EXPECT_EQ(brightRun(bgr.data(), 200), c.bright) << c.pixel << "/" << c.channel << " = " << c.grey;
     }
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -678,4 +679,35 @@ TEST(Regions, MarkedLinesHoldExactlyThePixelsOnThem)
             EXPECT_EQ(marked, 28);
         }
     }
+}
+
+TEST(Tracks, PixelsOfferedByRowsAreAppendedByColumns)
+{
+    // Columns 3..9 of a drawing at (3, 2); the first and last columns hold
+    // pixels, and one column is empty.
+    const std::vector<std::string> drawing = {"#..#..#", "##.#...", ".#....#", "#..##.#"};
+    const int x0 = 3, y0 = 2;
+    const auto greyAt = [](int x, int y) { return 7 * x + y; };
+    using Plot = std::tuple<int, int, int>;
+    std::vector<Plot> expected;
+    for (auto [x, y] : columnScan(drawing, x0, y0)) expected.emplace_back(x, y, greyAt(x, y));
+
+    PlotsDB plots;
+    plots.addPlot(0, 0, 1); // already on the list: stays first
+    for (int round = 0; round < 2; ++round) {
+        plots.beginColumns(x0, x0 + static_cast<int>(drawing[0].size()));
+        for (std::size_t y = 0; y < drawing.size(); ++y)
+            for (std::size_t x = 0; x < drawing[y].size(); ++x)
+                if (drawing[y][x] == '#') {
+                    const int px = x0 + static_cast<int>(x), py = y0 + static_cast<int>(y);
+                    plots.offerInRows(px, py, greyAt(px, py));
+                }
+        plots.appendColumns();
+    }
+    std::vector<Plot> got;
+    for (const pix_plot* p = plots.first; p; p = p->next) got.emplace_back(p->x, p->y, p->grey);
+    std::vector<Plot> want = {{0, 0, 1}};
+    want.insert(want.end(), expected.begin(), expected.end());
+    want.insert(want.end(), expected.begin(), expected.end());
+    EXPECT_EQ(got, want);
 }
