@@ -2,6 +2,7 @@
 // column, grouped into tracks (8-neighbour), touching tracks merged and noise
 // removed. Clean marks, and the same marks under Gaussian noise.
 
+#include "analysis/bgr_greys.h"
 #include "analysis/tracks.h"
 
 #include <benchmark/benchmark.h>
@@ -49,13 +50,11 @@ cv::Mat makeWorkImage(int marks, bool noisy)
     return image;
 }
 
-int greyOf(const cv::Vec3b& bgr) { return static_cast<int>(0.212671 * bgr[2] + 0.71516 * bgr[1] + 0.072169 * bgr[0]); }
-
 void collectDarkPixels(const cv::Mat& image, PlotsDB& plots)
 {
     for (int col = 0; col < image.cols; ++col)
         for (int row = 0; row < image.rows; ++row) {
-            const int g = greyOf(image.at<cv::Vec3b>(row, col));
+            const int g = zembrik::engine::greyOfBgr(image.at<cv::Vec3b>(row, col).val);
             if (g < kThreshold) plots.addPlot(col, row, g);
         }
 }

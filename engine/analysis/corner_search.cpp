@@ -1,12 +1,12 @@
 #include "analysis/corner_search.h"
 
+#include "analysis/bgr_greys.h"
 #include "common/statistics.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -49,25 +49,6 @@ struct DarkTest {
 };
 
 } // namespace
-
-void greyOfPixels(const unsigned char* bgr, std::size_t count, unsigned char* out)
-{
-    // A grey page has three equal channels everywhere: those pixels come
-    // from a table of the same weighing.
-    static const std::array<unsigned char, 256> equal = [] {
-        std::array<unsigned char, 256> table{};
-        for (int v = 0; v < 256; ++v) {
-            const unsigned char p[3] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v),
-                                        static_cast<unsigned char>(v)};
-            table[static_cast<std::size_t>(v)] = static_cast<unsigned char>(greyOf(p));
-        }
-        return table;
-    }();
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char* p = bgr + 3 * i;
-        out[i] = p[0] == p[1] && p[1] == p[2] ? equal[p[0]] : static_cast<unsigned char>(greyOf(p));
-    }
-}
 
 std::vector<cv::Point2f> expectedCorners(int layoutCode, int imageCols, int imageRows)
 {
@@ -215,7 +196,7 @@ void CornerSearch::bandFlags(const cv::Mat& work, bool keepTracks)
     };
     for (int y = 0; y < b; ++y)
         if (y < topRows || y >= bottomFirst)
-            greyOfPixels(work.ptr<unsigned char>(y), static_cast<std::size_t>(a), bandRow(y));
+            greysOfBgr(work.ptr<unsigned char>(y), static_cast<std::size_t>(a), bandRow(y));
     double threshold = 110;
     if (b < 1600) {
         double m = 0, s = 0;

@@ -9,7 +9,6 @@
 
 #include <opencv2/core.hpp>
 
-#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -92,15 +91,6 @@ std::vector<cv::Point2f> expectedCorners(int layoutCode, int imageCols, int imag
 // then handed out).
 std::vector<cv::Point2f> readingCorners(int layoutCode, const std::vector<cv::Point2f>& found, int imageCols,
                                         int imageRows, bool& outOfPlace);
-
-// Grey of a blue-green-red pixel as the readers weigh it.
-inline int greyOf(const unsigned char* bgr)
-{
-    return static_cast<int>(0.212671 * bgr[2] + 0.71516 * bgr[1] + 0.072169 * bgr[0]);
-}
-
-// greyOf of `count` blue-green-red pixels in a row, into `out`.
-void greyOfPixels(const unsigned char* bgr, std::size_t count, unsigned char* out);
 
 // Pixels a run of blue-green-red pixels is tested in, so that a run of paper
 // is passed over at once.

@@ -1,4 +1,4 @@
-#include "evaluate/bgr_greys.h"
+#include "analysis/bgr_greys.h"
 #include "evaluate/eval_image_processing.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "analysis/form_geometry.h"
 #include "analysis/perspective_warp.h"
 #include "analysis/polygon.h"
-#include "evaluate/bgr_greys.h"
+#include "analysis/bgr_greys.h"
 
 #include <opencv2/imgproc.hpp>
 

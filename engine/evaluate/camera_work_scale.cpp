@@ -1,6 +1,6 @@
 #include "evaluate/eval_image_processing.h"
 
-#include "evaluate/bgr_greys.h"
+#include "analysis/bgr_greys.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,5 +1,5 @@
+#include "analysis/bgr_greys.h"
 #include "analysis/corner_search.h"
-#include "evaluate/bgr_greys.h"
 #include "evaluate/eval_image_processing.h"
 
 #include "common/statistics.h"
@@ -20,8 +20,7 @@ constexpr int kCodeOpenEnded = 60; // '<'
 constexpr int kFixedThresholdRows = 1600;
 constexpr double kFixedThreshold = 110;
 
-// The grey of every pixel, row after row, as greyOf weighs it (greysOfBgr
-// weighs the same, in vectors).
+// The grey of every pixel, row after row.
 void fillGreyPlane(const unsigned char* pixels, int cols, int rows, std::vector<unsigned char>& plane)
 {
     plane.resize(static_cast<std::size_t>(cols) * rows);

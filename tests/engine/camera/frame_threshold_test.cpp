@@ -2,7 +2,7 @@
 // greys under it are those under the band's mean less 1.2 deviations as the
 // count of each grey gives them, wherever that figure falls.
 
-#include "evaluate/bgr_greys.h"
+#include "analysis/bgr_greys.h"
 #include "evaluate/evaluate_zembrik_track.h"
 #include "support/temp_dir.h"
 

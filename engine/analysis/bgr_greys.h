@@ -1,5 +1,5 @@
 #pragma once
-// The greys of blue-green-red pixels as the camera reading weighs them, and
+// The greys of blue-green-red pixels as the readers weigh them, and
 // their histogram, many at a time; and their picture at half size.
 
 #include <cstddef>

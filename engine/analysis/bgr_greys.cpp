@@ -1,4 +1,4 @@
-#include "evaluate/bgr_greys.h"
+#include "analysis/bgr_greys.h"
 
 #include "analysis/exact_vectors.h"
 
