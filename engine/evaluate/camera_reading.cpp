@@ -1,9 +1,9 @@
 #include "evaluate/evaluate_zembrik_track.h"
 
+#include "analysis/bgr_greys.h"
 #include "analysis/form_geometry.h"
 #include "analysis/perspective_warp.h"
 #include "analysis/polygon.h"
-#include "analysis/bgr_greys.h"
 
 #include <opencv2/imgproc.hpp>
 
