@@ -418,6 +418,7 @@ void SplashScreenForm::RememberSettingsChkClick()
 
 TransportReply SplashScreenForm::RunLoginHttp(const std::string& url)
 {
+    if (closeWanted()) return {false, {}, "login aborted"};
     try {
         PrepareHttpClient(*LoginHTTP, Lists().CurrentInternetSettings, CurrentServiceEndpoint().limits);
     } catch (const WebError& e) {
@@ -442,12 +443,12 @@ TransportReply SplashScreenForm::RunLoginHttp(const std::string& url)
     QEventLoop loop;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (*done || abort->load()) loop.quit();
+        if (*done || abort->load() || closeWanted()) loop.quit();
     });
     poll.start(20);
     loop.exec();
     busy_ = false;
-    if (abort->load()) {
+    if (abort->load() || closeWanted()) {
         LoginHTTP->cancel();
         return {false, {}, "login aborted"};
     }
@@ -458,6 +459,7 @@ TransportReply SplashScreenForm::RunLoginHttp(const std::string& url)
 TransportReply SplashScreenForm::RunRequestOffThread(const std::string& url)
 {
     if (!transport_) return RunLoginHttp(url);
+    if (closeWanted()) return {false, {}, "login aborted"};
     struct Shared {
         TransportReply reply;
         std::atomic<bool> done{false};
@@ -479,12 +481,15 @@ TransportReply SplashScreenForm::RunRequestOffThread(const std::string& url)
     SetInputEnabled(false);
     QTimer poll;
     connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (shared->done.load() || abort->load()) loop.quit();
+        if (shared->done.load() || abort->load() || closeWanted()) loop.quit();
     });
     poll.start(20);
     loop.exec();
     busy_ = false;
-    if (abort->load()) return {false, {}, "login aborted"};
+    if (abort->load() || closeWanted()) {
+        abort->store(true);
+        return {false, {}, "login aborted"};
+    }
     SetInputEnabled(true);
     return shared->reply;
 }

@@ -89,6 +89,9 @@ private:
     // While the box paints in the middle of a load, a close waits for its end.
     bool painting_ = false;
     bool closeAsked_ = false;
+    // A close taken while the box painted waits for the load, but not for
+    // the service: a request still to come or under way is dropped.
+    bool closeWanted() const { return closing_ || closeAsked_; }
     std::shared_ptr<std::atomic<bool>> abort_;
     std::unique_ptr<HttpClient> LoginHTTP;
     // Runs the start-up downloads on LoginHTTP.

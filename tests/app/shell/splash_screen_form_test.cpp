@@ -36,6 +36,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -310,35 +311,75 @@ TEST_F(LoginDialog, ServiceAcceptsOffTheUiThreadAndKeepsOnlyAHash)
     EXPECT_TRUE(child<QLineEdit>("UserName")->isEnabled()) << "input is given back after the request";
 }
 
+// The service's answer is held back until the test lets it go, or for
+// twenty seconds at most: a login that fails to drop it fails, not hangs.
+LoginTransport HeldService(std::shared_ptr<std::atomic<bool>> release, std::shared_ptr<std::atomic<int>> asked)
+{
+    return [release, asked](const std::string&) {
+        ++*asked;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!release->load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return TransportReply{true, EncryptText(Utf8ToUtf16(test::AcceptedReply())), {}};
+    };
+}
+
 TEST_F(LoginDialog, ClosingDuringTheRequestAbortsTheLogin)
 {
-    static std::atomic<bool> release;
-    release = false; // static: the detached request may finish after the test
-    form = std::make_unique<SplashScreenForm>(
-        dir.path(),
-        [&](const std::string&) {
-            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return TransportReply{true, EncryptText(Utf8ToUtf16(test::AcceptedReply())), {}};
-        },
-        &keyring);
+    // Shared: the detached request may finish after the test.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    form = std::make_unique<SplashScreenForm>(dir.path(), HeldService(release, asked), &keyring);
     main = std::make_unique<MainWin>(dir.path());
     form->setMainWin(main.get());
     ASSERT_TRUE(form->FormShow());
     NoStartupDownloads();
     form->show();
     Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
-    bool busySeen = false, inputOff = false;
-    QTimer::singleShot(50, [&] {
-        busySeen = form->busy();
+    // Closed once the request is under way, however long the load before
+    // it takes: only the dialog's own events can run this.
+    bool inputOff = false, closed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (closed || !form->busy()) return;
+        closed = true;
         inputOff = !child<QLineEdit>("UserName")->isEnabled();
         form->close();
     });
+    watch.start(5);
     form->LoginBtnClick();
-    release = true;
-    EXPECT_TRUE(busySeen) << "the dialog kept running its events during the request";
+    release->store(true);
+    EXPECT_TRUE(closed) << "the dialog kept running its events during the request";
     EXPECT_TRUE(inputOff);
+    EXPECT_EQ(asked->load(), 1);
     EXPECT_EQ(form->session().LoggedIn, 0);
     EXPECT_FALSE(main->isVisible());
+}
+
+// A close taken while the box paints the load before the request waits for
+// the load, and the service is then not asked at all.
+TEST_F(LoginDialog, ClosingBeforeTheRequestAsksNoService)
+{
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    form = std::make_unique<SplashScreenForm>(dir.path(), HeldService(release, asked), &keyring);
+    main = std::make_unique<MainWin>(dir.path());
+    form->setMainWin(main.get());
+    ASSERT_TRUE(form->FormShow());
+    NoStartupDownloads();
+    form->show();
+    auto& loading = form->session().environment().loading;
+    loading = [&, show = loading](LoginLoad what) {
+        if (what == LoginLoad::Users) QTimer::singleShot(0, form.get(), [&] { form->close(); });
+        show(what);
+    };
+    Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
+    form->LoginBtnClick();
+    release->store(true);
+    EXPECT_EQ(asked->load(), 0);
+    EXPECT_EQ(form->session().LoggedIn, 0);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(LoginDialog, FailuresAreCountedByButtonAndPasswordBoxThenLocked)
