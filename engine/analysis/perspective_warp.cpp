@@ -88,6 +88,16 @@ unsigned char samplePixel(const cv::Mat& src, int fx, int fy, int channels = 1, 
     return static_cast<unsigned char>((v + kSteps * kSteps / 2) >> (2 * kFractionBits));
 }
 
+// samplePixel's pixel, for a picture under SHRT_MAX pixels a side:
+// the margin of a turned page, where none of the four neighbours lies on
+// it, is white without weighing.
+unsigned char pixelNearPicture(const cv::Mat& src, int fx, int fy)
+{
+    const int sx = fx >> kFractionBits, sy = fy >> kFractionBits;
+    if (sx < -1 || sx >= src.cols || sy < -1 || sy >= src.rows) return 255;
+    return samplePixel(src, fx, fy);
+}
+
 // Pixels of one block row whose four neighbours all lie on the picture, four
 // at a time; returns how many were done before the first that does not.
 int sampleInside(const cv::Mat& src, const int* xs, const int* ys, int count, unsigned char* out)
@@ -261,7 +271,7 @@ __attribute__((target("avx2"))) inline __m256i windowRows(const unsigned char* f
 __attribute__((target("avx2"))) int sampleWindowsAvx2(const cv::Mat& src, const int* xs, const int* ys, int count,
                                                       unsigned char* out)
 {
-    constexpr int kWindow = 16;
+    constexpr int kWindow = 16, kPrefetchRows = 4;
     if (src.cols < kWindow || src.rows < 3) return 0;
     const auto lastLeft = static_cast<unsigned>(src.cols - kWindow), lastTop = static_cast<unsigned>(src.rows - 3);
     const std::size_t step = src.step;
@@ -286,6 +296,10 @@ __attribute__((target("avx2"))) int sampleWindowsAvx2(const cv::Mat& src, const 
         if (_mm256_movemask_epi8(fits) != -1) break;
         const unsigned char* corner0 = data + static_cast<std::size_t>(top0) * step + left0;
         const unsigned char* corner1 = data + static_cast<std::size_t>(top1) * step + left1;
+        // The rows a few output rows on will read first: the page is read
+        // down as the output is written, and a window's last row would
+        // otherwise wait on memory.
+        _mm_prefetch(reinterpret_cast<const char*>(corner1 + kPrefetchRows * step), _MM_HINT_T0);
         // Each pixel's left and right neighbours as the two bytes of a word.
         const __m256i column = _mm256_srli_epi16(placeX, kFractionBits);
         const __m256i pair = _mm256_add_epi16(_mm256_or_si256(column, _mm256_slli_epi16(column, 8)), rightByte);
@@ -739,7 +753,7 @@ public:
                     i += sampleWindowsAvx2(plane, xs + i, ys + i, width - i, out + i);
                     const int stop = std::min(width, i + 16);
                     i += sampleInsideAvx2(plane, xs + i, ys + i, stop - i, out + i);
-                    for (; i < stop; ++i) out[i] = samplePixel(plane, xs[i], ys[i]);
+                    for (; i < stop; ++i) out[i] = pixelNearPicture(plane, xs[i], ys[i]);
                     continue;
                 }
 #endif
