@@ -115,7 +115,7 @@ std::vector<FrameModel> BuildReportCatalogue(const PageSelections& s, int school
     return rows;
 }
 
-FrameModel SelectRows::operator[](std::size_t i) const
+FrameModel SelectPageRows::operator[](std::size_t i) const
 {
     if (heading_) {
         if (i == 0) return *heading_;
@@ -145,7 +145,7 @@ FrameModel SelectRows::operator[](std::size_t i) const
                                texts_.substr(start, row.textEnd - start));
 }
 
-SelectRows::operator std::vector<FrameModel>() const
+SelectPageRows::operator std::vector<FrameModel>() const
 {
     std::vector<FrameModel> frames;
     frames.reserve(size());
@@ -153,25 +153,25 @@ SelectRows::operator std::vector<FrameModel>() const
     return frames;
 }
 
-std::uint16_t SelectRows::addRequest(const ReportRequest& request, SelectRowField field)
+std::uint16_t SelectPageRows::addRequest(const ReportRequest& request, SelectRowField field)
 {
     requests_.push_back({request, field});
     return static_cast<std::uint16_t>(requests_.size() - 1);
 }
 
-void SelectRows::reserve(std::size_t rows, std::size_t textUnits)
+void SelectPageRows::reserve(std::size_t rows, std::size_t textUnits)
 {
     rows_.reserve(rows_.size() + rows);
     texts_.reserve(texts_.size() + textUnits);
 }
 
-void SelectRows::add(std::u16string_view text, int id, int itemType, bool box, int top, std::uint16_t request)
+void SelectPageRows::add(std::u16string_view text, int id, int itemType, bool box, int top, std::uint16_t request)
 {
     texts_.append(text);
     endRow(id, itemType, box, top, request);
 }
 
-void SelectRows::endRow(int id, int itemType, bool box, int top, std::uint16_t request)
+void SelectPageRows::endRow(int id, int itemType, bool box, int top, std::uint16_t request)
 {
     rows_.push_back(
         {id, top, static_cast<std::uint32_t>(texts_.size()), request, static_cast<std::int8_t>(itemType), box});

@@ -56,7 +56,7 @@ enum class SelectRowField : std::uint8_t { None, Student, Class, School, Session
 // weighs near a kilobyte: a row keeps its id, type, place and request
 // template, its text lies in one shared buffer, and its frame is made when
 // it is read (as FillSelectItemFrame makes it).
-class SelectRows {
+class SelectPageRows {
 public:
     class const_iterator {
     public:
@@ -64,7 +64,7 @@ public:
         using difference_type = std::ptrdiff_t;
         using reference = FrameModel;
         using iterator_category = std::input_iterator_tag;
-        const_iterator(const SelectRows* rows, std::size_t i) : rows_(rows), i_(i) {}
+        const_iterator(const SelectPageRows* rows, std::size_t i) : rows_(rows), i_(i) {}
         FrameModel operator*() const { return (*rows_)[i_]; }
         const_iterator& operator++()
         {
@@ -74,7 +74,7 @@ public:
         friend bool operator==(const const_iterator&, const const_iterator&) = default;
 
     private:
-        const SelectRows* rows_;
+        const SelectPageRows* rows_;
         std::size_t i_;
     };
 
@@ -85,8 +85,8 @@ public:
     FrameModel back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
-    // Every frame made, in page order.
-    operator std::vector<FrameModel>() const; // NOLINT(google-explicit-constructor): reads as the frames it holds
+    // Every frame made, in page order: the page reads as the frames it holds.
+    operator std::vector<FrameModel>() const;
 
     void setHeading(FrameModel heading) { heading_ = std::move(heading); }
     // A request rows share; `field` takes each row's id. Returns its number.
@@ -118,7 +118,7 @@ private:
 };
 
 struct SelectPage {
-    SelectRows frames;
+    SelectPageRows frames;
     std::vector<ReportId> listed;
     // Why rows the page could have offered are not there (empty: none left out).
     std::u16string note;
