@@ -98,7 +98,7 @@ FrameModel FillSelectItemFrame(int itemExtra, int itemType, int top, int left, c
     FrameModel f;
     f.className = frame_class::kSelectItemFrame;
     f.w = 755;
-    f.h = 20;
+    f.h = kSelectItemFrameHeight;
     f.keepRequest(request);
     // Separators keep (1, 23) and (12, 3) apart.
     f.objectName = Printf("R_%d_%d_%d", itemId, itemType, itemExtra);

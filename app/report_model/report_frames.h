@@ -26,6 +26,7 @@ FrameModel FillRootReportFrame(const std::u16string& title, const std::u16string
 FrameModel FillRootReportHeaderFrame(int number, int top, int left, const std::u16string& text);
 
 // A select-page row; its id, item type and third value are kept as fields.
+inline constexpr int kSelectItemFrameHeight = 20;
 FrameModel FillSelectItemFrame(int itemExtra, int itemType, int top, int left, const ReportRequest& request,
                                bool checkBoxVisible, int itemId, const std::u16string& text);
 

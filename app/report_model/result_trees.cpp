@@ -9,6 +9,7 @@
 
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
+#include "model/id_table.h"
 #include "model/record_copies.h"
 #include "model/topic_maps.h"
 #include "model/ui_text_tables.h"
@@ -801,10 +802,15 @@ ResultTreeFrame FillCoordinatorResultTree(TreeMapKind map, const ListRegistry& l
     if (tm == nullptr) return out;
     const int nodes = MapNodeCount(tm->firstRoot, 1);
     const RollUps fns = RollUpsOf(map);
+    // A school per statistics record: the institution's thousand would walk
+    // the school list a thousand times.
+    IdTable<const School> byId;
+    byId.reserve(static_cast<std::size_t>(std::max(lists.Schools.count, 0)));
+    for (const School* s = lists.Schools.head; s != nullptr; s = s->next) byId.emplace(s->ScID, s);
     std::vector<const School*> schools;
     for (const EvalSchool* r = instance->evalSchools.head; r != nullptr; r = r->next) {
         if (r->SectionID != 0) continue;
-        if (const School* s = FindSchool(lists, r->ScID)) schools.push_back(s);
+        if (const School* s = byId.find(r->ScID)) schools.push_back(s);
     }
     const int n = static_cast<int>(schools.size());
     std::optional<GroupRecords> made;

@@ -11,17 +11,25 @@
 #include "model/utf.h"
 #include "scoring/instance_evaluation.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace zembrik {
 
 namespace {
 
-std::u16string Four(int n)
+// "%04d" written onto the end of `out`, without the C library's formatter,
+// which a roll of many thousand rows feels.
+void AppendFour(std::u16string& out, int n)
 {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d", n);
-    return Utf8ToUtf16(buf);
+    const char* end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+    const char* digits = buf;
+    if (n < 0) {
+        out.push_back(u'-');
+        ++digits;
+    }
+    for (auto width = end - buf; width < 4; ++width) out.push_back(u'0');
+    for (const char* p = digits; p < end; ++p) out.push_back(static_cast<char16_t>(*p));
 }
 
 std::u16string Num(int n) { return Utf8ToUtf16(std::to_string(n)); }
@@ -107,24 +115,103 @@ std::vector<FrameModel> BuildReportCatalogue(const PageSelections& s, int school
     return rows;
 }
 
+FrameModel SelectPageRows::operator[](std::size_t i) const
+{
+    if (heading_) {
+        if (i == 0) return *heading_;
+        --i;
+    }
+    const Row& row = rows_[i];
+    const std::uint32_t start = i == 0 ? 0 : rows_[i - 1].textEnd;
+    const Request& shared = requests_[row.request];
+    ReportRequest r = shared.request;
+    switch (shared.field) {
+    case SelectRowField::None:
+        break;
+    case SelectRowField::Student:
+        r.StudentSel = row.id;
+        break;
+    case SelectRowField::Class:
+        r.ClassSel = row.id;
+        break;
+    case SelectRowField::School:
+        r.SchoolSel = row.id;
+        break;
+    case SelectRowField::Session:
+        r.Session = row.id;
+        break;
+    }
+    return FillSelectItemFrame(0, row.itemType, row.top, 0, r, row.box, row.id,
+                               texts_.substr(start, row.textEnd - start));
+}
+
+SelectPageRows::operator std::vector<FrameModel>() const
+{
+    std::vector<FrameModel> frames;
+    frames.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i) frames.push_back((*this)[i]);
+    return frames;
+}
+
+std::uint16_t SelectPageRows::addRequest(const ReportRequest& request, SelectRowField field)
+{
+    requests_.push_back({request, field});
+    return static_cast<std::uint16_t>(requests_.size() - 1);
+}
+
+void SelectPageRows::reserve(std::size_t rows, std::size_t textUnits)
+{
+    rows_.reserve(rows_.size() + rows);
+    texts_.reserve(texts_.size() + textUnits);
+}
+
+void SelectPageRows::add(std::u16string_view text, int id, int itemType, bool box, int top, std::uint16_t request)
+{
+    texts_.append(text);
+    endRow(id, itemType, box, top, request);
+}
+
+void SelectPageRows::endRow(int id, int itemType, bool box, int top, std::uint16_t request)
+{
+    rows_.push_back(
+        {id, top, static_cast<std::uint32_t>(texts_.size()), request, static_cast<std::int8_t>(itemType), box});
+}
+
 namespace {
 
 struct PageBuilder {
     SelectPage page;
     int top = 0;
 
-    void add(const std::u16string& text, int id, bool box, const ReportRequest& templ, int itemType)
+    std::uint16_t request(const ReportRequest& r, SelectRowField field = SelectRowField::None)
+    {
+        return page.frames.addRequest(r, field);
+    }
+    void add(std::u16string_view text, int id, bool box, std::uint16_t request, int itemType)
+    {
+        page.frames.add(text, id, itemType, box, top, request);
+        added(id, itemType);
+    }
+    // The row whose text was written onto page.frames.appendText().
+    void addWritten(int id, bool box, std::uint16_t request, int itemType)
+    {
+        page.frames.endRow(id, itemType, box, top, request);
+        added(id, itemType);
+    }
+    // Room for `rows` more rows of about `units` text units each.
+    void reserve(std::size_t rows, std::size_t units)
+    {
+        page.frames.reserve(rows, rows * units);
+        page.listed.reserve(page.listed.size() + rows);
+    }
+
+private:
+    void added(int id, int itemType)
     {
         if (id != 0 && id != 9999) page.listed.push_back({id, itemType, 0});
-        FrameModel f = FillSelectItemFrame(0, itemType, top, 0, templ, box, id, text);
-        top += f.h;
-        page.frames.push_back(std::move(f));
-    }
-    // Room for `rows` more rows: a roll's rows are not moved as the page grows.
-    void reserve(std::size_t rows)
-    {
-        page.frames.reserve(page.frames.size() + rows);
-        page.listed.reserve(page.listed.size() + rows);
+        top += kSelectItemFrameHeight;
+        // A row is a step of the build, as a frame made is.
+        BuildStep();
     }
 };
 
@@ -166,14 +253,14 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     FrameModel header =
         FillRootReportHeaderFrame(0, b.top, 0, n >= 0 ? GetText("SelectItemReport", "ListColumn", n) : u"");
     b.top += header.h;
-    b.page.frames.push_back(std::move(header));
+    b.page.frames.setHeading(std::move(header));
 
     if (sub != 12) {
         ReportRequest all = templ;
         all.StudentSel = 0;
         all.Session = 0;
         all.GroupSel = 0;
-        b.add(GetText("SelectItemReport", "ListColumn", 6), 0, false, all, 0);
+        b.add(GetText("SelectItemReport", "ListColumn", 6), 0, false, b.request(all), 0);
     }
     static constexpr int kWithSelected[] = {2, 3, 4, 7, 10, 11, 16, 21, 22, 25};
     for (int k : kWithSelected)
@@ -183,7 +270,7 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
             templ.ClassSel = -1;
             templ.GroupSel = -1;
             if (sub == 11 || sub == 16 || sub == 25) templ.SchoolSel = -1;
-            b.add(GetText("SelectItemReport", "ListColumn", 7), 9999, false, templ, 0);
+            b.add(GetText("SelectItemReport", "ListColumn", 7), 9999, false, b.request(templ), 0);
         }
 
     EvaluateWhenStale(exam, instance, in.scoring);
@@ -191,14 +278,13 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     index = IndexFor(index, lists, instance);
     indexed.index = index;
     const int grade = ExamGrade(s);
+    const std::uint16_t classRequest = b.request(templ, SelectRowField::Class);
     auto classRow = [&](const Class* c, bool withSchool, int itemType) {
         if (c == nullptr || instance == nullptr || EvalClassOf(index.get(), instance, c->CID, 0) == nullptr) return;
-        ReportRequest r = templ;
-        r.ClassSel = c->CID;
         std::u16string text = c->ClassName.str();
         if (withSchool)
             if (const School* sc = index->school(c->ScID)) text += u" (" + StripBracketPrefix(sc->Name.view()) + u")";
-        b.add(text, c->CID, true, r, itemType);
+        b.add(text, c->CID, true, classRequest, itemType);
     };
     auto gradeClasses = [&](int schoolId, bool withSchool, int itemType) {
         for (int cid : CollectSchoolClassIds(indexed, schoolId, grade)) {
@@ -210,30 +296,37 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     switch (sub) {
     case 3:
     case 7: {
-        b.reserve(candidates.size());
-        // One text grown in place and kept for every row: a roll's rows make
-        // no pieces to join, and the page's frames lie together on the heap.
-        std::u16string text;
-        text.reserve(96);
+        b.reserve(candidates.size(), s.school == nullptr ? 48 : 24);
+        const std::uint16_t pupil = b.request(templ, SelectRowField::Student);
+        // Each row's text is written straight into the page's one buffer.
+        std::u16string& text = b.page.frames.appendText();
+        // The roll comes school by school and class by class: their shown
+        // names are made when they change.
+        const School* lastSchool = nullptr;
+        const Class* lastClass = nullptr;
+        std::u16string schoolName;
+        std::u16string_view className;
         for (std::size_t k = 0; k < candidates.size(); ++k) {
             if (k + kFetchAhead < candidates.size()) FetchStudent(index->student(candidates[k + kFetchAhead]), true);
             const int id = candidates[k];
             const Student* st = index->student(id);
             if (st == nullptr || index->scan(id) == nullptr) continue;
-            text.assign(Four(st->ZembrikID));
+            AppendFour(text, st->ZembrikID);
             text.append(u" ").append(st->Name.view()).append(u" ").append(st->Last.view());
             if (s.school == nullptr) {
                 const School* sc = index->school(st->ScID);
                 const Class* c = index->cls(st->CID);
-                text.append(u" (");
-                if (sc != nullptr) text.append(StripBracketPrefix(sc->Name.view()));
-                text.append(u"-");
-                if (c != nullptr) text.append(c->ClassName.view());
-                text.append(u")");
+                if (sc != lastSchool) {
+                    lastSchool = sc;
+                    schoolName = sc != nullptr ? StripBracketPrefix(sc->Name.view()) : std::u16string();
+                }
+                if (c != lastClass) {
+                    lastClass = c;
+                    className = c != nullptr ? c->ClassName.view() : std::u16string_view();
+                }
+                text.append(u" (").append(schoolName).append(u"-").append(className).append(u")");
             }
-            ReportRequest r = templ;
-            r.StudentSel = st->SID;
-            b.add(text, st->SID, true, r, 0);
+            b.addWritten(st->SID, true, pupil, 0);
         }
         break;
     }
@@ -255,6 +348,7 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
                 if (!seen) kept.emplace_back(results.exams[i], results.ownFlags[i] != 0);
             }
         }
+        const std::uint16_t shared = b.request(templ);
         auto rows = [&](const std::vector<int>& order, bool own) {
             for (int eid : order)
                 for (const auto& [e, isOwn] : kept)
@@ -262,7 +356,7 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
                         // The shown exam's date is the chosen sitting's.
                         const ExamInstance* sitting = e == exam ? instance : e->instances.head;
                         std::u16string text = e->ExamName.str() + u" " + (sitting ? sitting->ITS.str() : u"");
-                        b.add(text, e->EID, true, templ, own ? 1 : 0);
+                        b.add(text, e->EID, true, shared, own ? 1 : 0);
                     }
         };
         rows(in.examRowIds, false);
@@ -271,11 +365,10 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     }
     case 5: {
         const int count = exam != nullptr && exam->answerKeys.head != nullptr ? exam->answerKeys.head->Len : 0;
+        const std::uint16_t question = b.request(templ, SelectRowField::Session);
         for (int q = 1; q <= count; ++q) {
             const QuestionSection place = FindSectionOfQuestion(in.population, q);
-            ReportRequest r = templ;
-            r.Session = q;
-            b.add(Num(q) + u" (" + place.name + u" " + Num(place.index) + u")", q, false, r, 0);
+            b.add(Num(q) + u" (" + place.name + u" " + Num(place.index) + u")", q, false, question, 0);
         }
         break;
     }
@@ -293,11 +386,10 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     case 25:
     case 12: {
         const bool box = sub != 12;
+        const std::uint16_t school = b.request(templ, SelectRowField::School);
         auto schoolRow = [&](const School* sc, bool strip) {
             if (instance == nullptr || EvalSchoolOf(index.get(), instance, sc->ScID, 0) == nullptr) return;
-            ReportRequest r = templ;
-            r.SchoolSel = sc->ScID;
-            b.add(strip ? StripBracketPrefix(sc->Name.view()) : sc->Name.str(), sc->ScID, box, r, 0);
+            b.add(strip ? StripBracketPrefix(sc->Name.view()) : sc->Name.str(), sc->ScID, box, school, 0);
         };
         if (s.school == nullptr) {
             const auto& ids = in.population.schoolIds;
@@ -320,13 +412,12 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
     }
     case 10:
     case 22: {
+        ReportRequest wholeSchool = templ;
+        wholeSchool.ClassSel = 0;
+        const std::uint16_t school = b.request(wholeSchool, SelectRowField::School);
         auto schoolBlock = [&](const School* sc, bool strip) {
-            if (instance != nullptr && EvalSchoolOf(index.get(), instance, sc->ScID, 0) != nullptr) {
-                ReportRequest r = templ;
-                r.SchoolSel = sc->ScID;
-                r.ClassSel = 0;
-                b.add(strip ? StripBracketPrefix(sc->Name.view()) : sc->Name.str(), sc->ScID, true, r, 1);
-            }
+            if (instance != nullptr && EvalSchoolOf(index.get(), instance, sc->ScID, 0) != nullptr)
+                b.add(strip ? StripBracketPrefix(sc->Name.view()) : sc->Name.str(), sc->ScID, true, school, 1);
             if (s.cls != nullptr)
                 classRow(s.cls, false, 2);
             else

@@ -417,7 +417,7 @@ int ReportsController::ShowSelectList(BuildCall& call)
     spine.listedIds = std::move(page.listed);
     if (!page.note.empty()) showPageNote(toQString(page.note));
     int bottom = call.start;
-    for (FrameModel& f : page.frames) {
+    for (FrameModel f : page.frames) {
         ReportFrame* frame = call.page->addFrame(std::move(f));
         wireFrame(frame);
         bottom = frame->pageGeometry().bottom() + 1;

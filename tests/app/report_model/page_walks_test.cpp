@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace zembrik {
@@ -164,6 +165,36 @@ TEST_F(PageWalks, EveryGroupsPageStepsOverAFewRecordsPerSheet)
         // A few look-ups per page; a walk of the 50 classes per class is
         // already more than one step per sheet here, one per row far more.
         EXPECT_LE(steps, sheets / 2) << c.page << ": " << steps << " records stepped over for " << sheets << " sheets";
+    }
+}
+
+// Schools with no sheet in the sitting stand before those that have one:
+// the comparison of every school still finds each listed school without a
+// walk of the school list, and heads its columns as before.
+TEST_F(PageWalks, TheComparisonOfEverySchoolLooksNoSchoolUpByWalkingTheList)
+{
+    ReportRequest r = all(22);
+    const StackedPage plain = BuildComparisonReport(in, exam, instance, r, 0);
+    int next = 0;
+    for (const School* s = Lists().Schools.head; s != nullptr; s = s->next) next = std::max(next, s->ScID + 1);
+    for (int k = 0; k < 2000; ++k) {
+        School* idle = NewSchool();
+        idle->ScID = next + k;
+        LinkBefore(Lists().Schools, Lists().Schools.head, idle);
+    }
+    const std::uint64_t sheets = static_cast<std::uint64_t>(instance->scans.count);
+    const std::uint64_t before = rollWalkSteps;
+    r = all(22);
+    const StackedPage page = BuildComparisonReport(in, exam, instance, r, 0);
+    const std::uint64_t steps = rollWalkSteps - before;
+    EXPECT_LE(steps, sheets / 2) << steps << " records stepped over for " << sheets << " sheets";
+    ASSERT_EQ(page.frames.size(), plain.frames.size());
+    ASSERT_GT(page.frames.size(), 1u);
+    for (std::size_t f = 1; f < page.frames.size(); ++f) {
+        const GridModel& shown = page.frames[f].frame.grids.front();
+        const GridModel& was = plain.frames[f].frame.grids.front();
+        ASSERT_EQ(shown.colCount(), was.colCount());
+        for (int c = 0; c < shown.colCount(); ++c) EXPECT_EQ(shown.text(c, 0), was.text(c, 0)) << c;
     }
 }
 
