@@ -18,9 +18,11 @@ enum class GreyInstructions { Scalar, Avx2, Avx512 };
 
 // greyOfBgr of `count` pixels, into `out`: the same doubles, added in the
 // same order, eight pixels at a time with no wider vectors than `widest`
-// (nor wider than the processor has).
+// (nor wider than the processor has). AVX2 unless asked: 512-bit doubles
+// lower the clock of the whole core for a while on many processors, and a
+// camera frame read after them took longer than they save.
 void greysOfBgr(const unsigned char* bgr, std::size_t count, unsigned char* out,
-                GreyInstructions widest = GreyInstructions::Avx512);
+                GreyInstructions widest = GreyInstructions::Avx2);
 
 // One row of a blue-green-red picture at half its width and height: pixel x
 // of `out` is, channel by channel, the mean of pixels 2x and 2x + 1 of rows
