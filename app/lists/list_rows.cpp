@@ -132,11 +132,13 @@ UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentLis
     std::sort(listed.begin(), listed.end());
     // The roster is looked through only when a sheet is left out.
     std::optional<RosterIndex> roster;
+    // The counted sheets with their pupils' ids: a roll of a hundred thousand
+    // is gone through without reading a sheet.
     const std::shared_ptr<const CountedSheets> counted = SittingSheetIndex(exam, f.instance);
-    for (const Scan* sheet = f.instance->scans.head; sheet != nullptr; sheet = sheet->next) {
-        if (std::binary_search(listed.begin(), listed.end(), sheet->SID) || !counted->counts(sheet)) continue;
+    for (const CountedSheets::Listed& sheet : counted->inListOrder()) {
+        if (std::binary_search(listed.begin(), listed.end(), sheet.studentId)) continue;
         if (!roster) roster.emplace(lists);
-        const Student* s = roster->student(sheet->SID);
+        const Student* s = roster->student(sheet.studentId);
         if (s == nullptr) {
             ++out.notOnRoster;
             continue;

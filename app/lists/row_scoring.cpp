@@ -2,6 +2,7 @@
 
 #include "model/exam_links.h"
 #include "model/exam_lookups.h"
+#include "model/number_text.h"
 #include "model/record_copies.h"
 #include "model/ui_text_format.h"
 #include "scoring/coefficient_tables.h"
@@ -12,6 +13,7 @@
 #include "scoring/statistics_formulas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string_view>
 
@@ -293,16 +295,30 @@ SheetTally SheetListScorer::score(Scan* sheet, bool withMarks)
 
 ResultCells ResultColumnTexts(const Exam& exam, const SheetTally& t)
 {
+    // A list of a hundred thousand pupils writes these six times each: the
+    // counts and the score go straight to their text, as "%d" and "%7.3f"
+    // write them.
     ResultCells out;
-    out.cells[0] = FormatUiText(u"%d", {std::int64_t{t.R + t.FR}});
-    out.cells[1] = FormatUiText(u"%d", {std::int64_t{t.W + t.FW}});
-    out.cells[2] = FormatUiText(u"%d", {std::int64_t{t.B + t.FB}});
-    if (HasOpenEndedQuestions(exam)) out.cells[3] = FormatUiText(u"%d", {std::int64_t{t.E}});
+    out.cells[0] = FormatIntU(t.R + t.FR);
+    out.cells[1] = FormatIntU(t.W + t.FW);
+    out.cells[2] = FormatIntU(t.B + t.FB);
+    if (HasOpenEndedQuestions(exam)) out.cells[3] = FormatIntU(t.E);
     out.cells[4] = SheetNetText(t.net);
-    const char16_t* format = exam.Evaluation == 1 || exam.Evaluation == 8 ? u"%7.4f"
-                             : exam.Evaluation == 0                       ? u"%7.3f"
-                                                                          : u"%4.2f";
-    out.cells[5] = FormatUiText(format, {t.score});
+    struct ScoreFormat {
+        const char16_t* format;
+        std::size_t width;
+        int decimals;
+    };
+    const ScoreFormat f = exam.Evaluation == 1 || exam.Evaluation == 8 ? ScoreFormat{u"%7.4f", 7, 4}
+                          : exam.Evaluation == 0                       ? ScoreFormat{u"%7.3f", 7, 3}
+                                                                       : ScoreFormat{u"%4.2f", 4, 2};
+    if (!std::isfinite(t.score)) {
+        out.cells[5] = FormatUiText(f.format, {t.score});
+        return out;
+    }
+    std::u16string& score = out.cells[5];
+    score = FormatFixedU(t.score, f.decimals);
+    if (score.size() < f.width) score.insert(0, f.width - score.size(), u' ');
     return out;
 }
 

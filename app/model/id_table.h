@@ -10,7 +10,8 @@
 
 namespace zembrik {
 
-template <class T>
+// Keyed by a record's int id, or by a wider key (a group's id and section).
+template <class T, class Key = int>
 class IdTable {
 public:
     // Room for `count` ids without growing.
@@ -21,7 +22,7 @@ public:
 
     // Keeps the first record of an id, as a walk of a list from its head
     // finds it; a null record is never kept.
-    void emplace(int id, T* record)
+    void emplace(Key id, T* record)
     {
         if (record == nullptr) return;
         Slot& slot = roomFor(id);
@@ -32,7 +33,7 @@ public:
 
     // Gives the id `record` in place of the one it held (a new id is kept as
     // by emplace); a null record is never kept.
-    void assign(int id, T* record)
+    void assign(Key id, T* record)
     {
         if (record == nullptr) return;
         Slot& slot = roomFor(id);
@@ -41,7 +42,7 @@ public:
     }
 
     // Null when the id has no record.
-    T* find(int id) const
+    T* find(Key id) const
     {
         if (slots_.empty()) return nullptr;
         for (std::size_t i = start(id);; i = (i + 1) & mask()) {
@@ -55,7 +56,7 @@ public:
 
 private:
     struct Slot {
-        int id = 0;
+        Key id = 0;
         T* record = nullptr;
     };
 
@@ -64,13 +65,18 @@ private:
     // kRun neighbours shares a few cache lines, and a multiplier spreads the
     // runs so that ids a table size apart do not queue behind each other.
     static constexpr unsigned kRunBits = 4;
-    std::size_t start(int id) const
+    std::size_t start(Key id) const
     {
-        const std::uint32_t u = static_cast<std::uint32_t>(id);
-        const std::uint64_t mixed = (u >> kRunBits) * std::uint64_t{0x9e3779b97f4a7c15};
-        return (static_cast<std::size_t>(mixed >> 32) << kRunBits | (u & ((1u << kRunBits) - 1))) & mask();
+        if constexpr (sizeof(Key) > sizeof(std::uint32_t)) {
+            const std::uint64_t mixed = static_cast<std::uint64_t>(id) * std::uint64_t{0x9e3779b97f4a7c15};
+            return static_cast<std::size_t>(mixed >> 32) & mask();
+        } else {
+            const std::uint32_t u = static_cast<std::uint32_t>(id);
+            const std::uint64_t mixed = (u >> kRunBits) * std::uint64_t{0x9e3779b97f4a7c15};
+            return (static_cast<std::size_t>(mixed >> 32) << kRunBits | (u & ((1u << kRunBits) - 1))) & mask();
+        }
     }
-    Slot& probe(int id)
+    Slot& probe(Key id)
     {
         for (std::size_t i = start(id);; i = (i + 1) & mask()) {
             Slot& slot = slots_[i];
@@ -78,7 +84,7 @@ private:
         }
     }
     // The id's slot, with room made first for one more id.
-    Slot& roomFor(int id)
+    Slot& roomFor(Key id)
     {
         if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
         return probe(id);

@@ -113,11 +113,7 @@ EvalIndex::EvalIndex(const ExamInstance* instance)
     for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) map_.emplace(e->SID, e);
 }
 
-const Eval* EvalIndex::find(int studentId) const
-{
-    const auto it = map_.find(studentId);
-    return it != map_.end() ? it->second : nullptr;
-}
+const Eval* EvalIndex::find(int studentId) const { return map_.find(studentId); }
 
 StudentIndex::StudentIndex(const ListRegistry& lists)
 {
@@ -125,11 +121,7 @@ StudentIndex::StudentIndex(const ListRegistry& lists)
     for (const Student* s = lists.Students.head; s != nullptr; s = s->next) map_.emplace(s->SID, s);
 }
 
-const Student* StudentIndex::find(int studentId) const
-{
-    const auto it = map_.find(studentId);
-    return it != map_.end() ? it->second : nullptr;
-}
+const Student* StudentIndex::find(int studentId) const { return map_.find(studentId); }
 
 const CombinedFigures* CombinedOf(const Eval* eval)
 {

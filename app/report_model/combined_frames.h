@@ -8,12 +8,12 @@
 #include "report_model/page_serials.h"
 #include "report_model/report_frames.h"
 
+#include "model/id_table.h"
 #include "model/list_registry.h"
 #include "report_model/record_index.h"
 
 #include <array>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace zembrik {
@@ -88,7 +88,7 @@ public:
     const Eval* find(int studentId) const;
 
 private:
-    std::unordered_map<int, const Eval*> map_;
+    IdTable<const Eval> map_;
 };
 class StudentIndex {
 public:
@@ -96,7 +96,7 @@ public:
     const Student* find(int studentId) const;
 
 private:
-    std::unordered_map<int, const Student*> map_;
+    IdTable<const Student> map_;
 };
 
 // A combined statistics record's block, or null.

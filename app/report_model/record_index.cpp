@@ -26,8 +26,9 @@ std::int64_t GroupKey(int id, int section)
 }
 
 template <class T, class L, class Id>
-void IndexGroups(std::unordered_map<std::int64_t, T*>& map, const L& list, Id id)
+void IndexGroups(IdTable<T, std::int64_t>& map, const L& list, Id id)
 {
+    map.reserve(static_cast<std::size_t>(list.count > 0 ? list.count : 0));
     for (T* r = list.head; r != nullptr; r = r->next) map.emplace(GroupKey(id(*r), r->SectionID), r);
 }
 
@@ -178,10 +179,9 @@ std::vector<const Class*> RecordIndex::recordedClassesIn(const ExamInstance* ins
 }
 
 template <class T>
-T* RecordIndex::GetGroup(const std::unordered_map<std::int64_t, T*>& map, int id, int section)
+T* RecordIndex::GetGroup(const IdTable<T, std::int64_t>& map, int id, int section)
 {
-    const auto it = map.find(GroupKey(id, section));
-    return it != map.end() ? it->second : nullptr;
+    return map.find(GroupKey(id, section));
 }
 
 EvalClass* RecordIndex::evalClass(int classId, int sectionId) const

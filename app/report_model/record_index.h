@@ -103,7 +103,7 @@ private:
     static const CountedSheets& SheetsOf(const Sitting& sitting, const ExamInstance* instance);
     static const IdTable<Eval>& EvalsOf(const Sitting& sitting, const ExamInstance* instance);
     template <class T>
-    static T* GetGroup(const std::unordered_map<std::int64_t, T*>& map, int id, int section);
+    static T* GetGroup(const IdTable<T, std::int64_t>& map, int id, int section);
 
     const ListRegistry* lists_;
     const ExamInstance* instance_;
@@ -119,9 +119,10 @@ private:
     // they are current.
     struct GroupIndex {
         std::unordered_map<int, std::vector<const Class*>> recordedClasses;
-        std::unordered_map<std::int64_t, EvalClass*> classes;
-        std::unordered_map<std::int64_t, EvalSchool*> schools;
-        std::unordered_map<std::int64_t, EvalGeneral*> generals;
+        // Flat: a page of pupils asks for each row's class and school.
+        IdTable<EvalClass, std::int64_t> classes;
+        IdTable<EvalSchool, std::int64_t> schools;
+        IdTable<EvalGeneral, std::int64_t> generals;
     };
     const GroupIndex& groupIndex() const;
     mutable std::once_flag groupIndexMade_;

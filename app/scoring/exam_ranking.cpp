@@ -33,9 +33,7 @@ bool ExamRankingIndex::computed(std::size_t k, double score) const
 
 const Eval* ExamRankingIndex::find(std::size_t k, int studentId) const
 {
-    if (k >= sheets_.size()) return nullptr;
-    const auto it = sheets_[k].find(studentId);
-    return it != sheets_[k].end() ? it->second : nullptr;
+    return k < sheets_.size() ? sheets_[k].find(studentId) : nullptr;
 }
 
 int RankStudentsAcrossExams(const ExamRankingIndex& index, std::span<const int> studentIds, std::span<int> order,

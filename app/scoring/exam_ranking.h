@@ -4,10 +4,10 @@
 // has one, lowest first. A national exam's -1 (the student does not qualify)
 // is no result; a student without any result comes first, below every score.
 
+#include "model/id_table.h"
 #include "model/list_registry.h"
 
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace zembrik {
@@ -27,7 +27,7 @@ public:
     bool computed(std::size_t k, double score) const;
 
 private:
-    std::vector<std::unordered_map<int, const Eval*>> sheets_;
+    std::vector<IdTable<const Eval>> sheets_;
     std::vector<const Exam*> exams_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/support/lists_fixture.h"
 
+#include "model/ui_text_format.h"
 #include "scoring/coefficient_files.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace zembrik {
 namespace {
@@ -54,6 +56,46 @@ TEST(RowScoring, CountsNetAndScoreByKind)
         EXPECT_EQ(cells.cells[2], u"6");
         EXPECT_EQ(cells.cells[3], u""); // no open-ended questions
         EXPECT_EQ(cells.cells[5], std::u16string(c.scoreText, c.scoreText + std::strlen(c.scoreText)));
+    }
+}
+
+// The result columns read as their formats write them, for every kind's
+// score format: padded to its width, rounded half to even at the last
+// decimal, negative, negative zero, huge, and not a number.
+TEST(RowScoring, ResultColumnsReadAsTheirFormatsWriteThem)
+{
+    struct Kind {
+        int evaluation;
+        const char16_t* format;
+    } kinds[] = {{1, u"%7.4f"}, {8, u"%7.4f"}, {0, u"%7.3f"}, {13, u"%4.2f"}};
+    const double scores[] = {0.0,
+                             -0.0,
+                             5.0,
+                             45.125,
+                             45.135,
+                             -3.5,
+                             0.00005,
+                             99.99949999,
+                             1234567.891,
+                             1e20,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::infinity()};
+    for (const Kind& k : kinds) {
+        auto exam = MakeExam(k.evaluation, 4, {5}, {u"ABCDE"});
+        for (double score : scores) {
+            SheetTally t;
+            t.R = 12;
+            t.FR = 3;
+            t.W = 4;
+            t.FW = 1;
+            t.B = 0;
+            t.score = score;
+            const ResultCells cells = ResultColumnTexts(*exam, t);
+            EXPECT_EQ(cells.cells[0], u"15");
+            EXPECT_EQ(cells.cells[1], u"5");
+            EXPECT_EQ(cells.cells[2], u"0");
+            EXPECT_EQ(cells.cells[5], FormatUiText(k.format, {score})) << k.evaluation << " " << score;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -61,6 +62,36 @@ TEST(IdTable, FindsWhatAWalkFromTheFirstRecordFinds)
         EXPECT_EQ(table.size(), distinct) << c.ids;
         for (int id : c.absent) EXPECT_EQ(table.find(id), nullptr) << c.ids << ": id " << id;
     }
+}
+
+// Wide keys (a group's id in the high half, its section in the low) are
+// told apart by either half, and the first record of a key is kept.
+TEST(IdTable, WideKeysAreToldApartByEitherHalf)
+{
+    struct WideRecord {
+        std::int64_t key = 0;
+    };
+    const auto key = [](std::int64_t id, std::uint32_t section) {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(id) << 32 | section);
+    };
+    std::deque<WideRecord> records;
+    IdTable<WideRecord, std::int64_t> table;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::int64_t id = 1; id <= 400; ++id)
+            for (std::uint32_t section = 0; section < 7; ++section) {
+                records.push_back({key(id * 1024, section)});
+                table.emplace(records.back().key, &records.back());
+            }
+    records.push_back({key(-1, 0xFFFFFFFFu)});
+    table.emplace(records.back().key, &records.back());
+    EXPECT_EQ(table.size(), 400u * 7 + 1);
+    for (std::int64_t id = 1; id <= 400; ++id)
+        for (std::uint32_t section = 0; section < 7; ++section)
+            EXPECT_EQ(table.find(key(id * 1024, section)), &records[static_cast<std::size_t>((id - 1) * 7 + section)]);
+    EXPECT_EQ(table.find(key(-1, 0xFFFFFFFFu)), &records.back());
+    for (std::int64_t absent :
+         {key(1024, 7), key(1025, 0), key(0, 0), key(std::int64_t{401} * 1024, 0), std::int64_t{1024}})
+        EXPECT_EQ(table.find(absent), nullptr) << absent;
 }
 
 TEST(IdTable, ARoomyTableKeepsWhatItHeldAndNeverKeepsANullRecord)
