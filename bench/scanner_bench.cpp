@@ -25,7 +25,9 @@
 // sheet, and prints right / rejected / wrong per degradation; --outputs N prints each
 // sheet's result, reading, barcode and a digest of the file it leaves, to
 // compare two builds sheet by sheet; --symbologies N (0: all) prints the
-// code read from each sheet of the symbology set.
+// code read from each sheet of the symbology set; --noisy DPI [straight|skewed
+// [PASSES]] prints so the hundred noisy sheets of readNoisySheets, each read
+// PASSES times (for a profiler).
 
 #include "run_folder.h"
 #include "scan_accuracy.h"
@@ -42,6 +44,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -516,6 +519,33 @@ int outputsRun(int count)
     return 0;
 }
 
+// The hundred noisy sheets of readNoisySheets at `dpi`, straight or
+// skewed, each read `passes` times from the file as written (for a
+// profiler); the first reading of each is printed as --outputs prints it.
+int noisyRun(double dpi, bool skewed, int passes)
+{
+    enterWorkFolder();
+    zembrik::engine::EvaluateScannerTrack engine;
+    zembrik::test::openSizeGate(engine);
+    const auto cases = zembrik::test::noisyCases(100, dpi, 20261216, skewed);
+    fs::create_directories("noisy");
+    for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
+        const std::string file = "noisy/sheet" + std::to_string(i) + ".jpg";
+        sheetgen::writeScan(file, cases[i].request);
+        const std::vector<char> bytes = fileBytes(file);
+        for (int pass = 0; pass < std::max(passes, 1); ++pass) {
+            putBack(file, bytes);
+            std::string output, barcode;
+            const int result = engine.evaluateFile(file, output, barcode);
+            if (pass == 0)
+                std::printf("%d result %d marker %d straightened %d barcode [%s] output [%s] file %016llx\n", i, result,
+                            engine.getMarkerState(), engine.getPerspectiveCorrectedFlag(), barcode.c_str(),
+                            output.c_str(), fileDigest(file));
+        }
+    }
+    return 0;
+}
+
 // Each sheet of the symbology set with the code text the engine read and
 // whether it turned the page, to compare two builds sheet by sheet.
 int symbologiesRun(int count)
@@ -539,6 +569,9 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--accuracy") == 0) return accuracyRun(std::atoi(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "--outputs") == 0) return outputsRun(std::atoi(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "--symbologies") == 0) return symbologiesRun(std::atoi(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "--noisy") == 0)
+        return noisyRun(std::atof(argv[2]), argc >= 4 && std::strcmp(argv[3], "skewed") == 0,
+                        argc >= 5 ? std::atoi(argv[4]) : 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

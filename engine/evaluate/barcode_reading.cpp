@@ -155,18 +155,30 @@ struct WindowEdges {
     int dark = 0, rowEdges = 0, columnEdges = 0;
 };
 
+// Whether a window's ink covers the share a symbol's does: a fifth to four
+// fifths of it.
+bool symbolInkShare(int dark)
+{
+    constexpr int area = kWindow * kWindow;
+    return dark >= area / 5 && dark <= area * 4 / 5;
+}
+
+// The edges are counted only for a window whose ink share passes: most
+// windows with contrast hold a rule or a letter, far too little ink.
 template <typename Count>
 [[gnu::always_inline]] inline WindowEdges countWindow(const unsigned char* first, std::size_t step, int threshold,
                                                       Count count)
 {
     WindowEdges e;
-    std::uint32_t above = 0;
+    std::uint32_t ink[kWindow];
     for (int y = 0; y < kWindow; ++y) {
-        const std::uint32_t ink = inkBits(first + y * step, threshold);
-        e.dark += count(ink);
-        e.rowEdges += count((ink ^ (ink >> 1)) & (kWindowBits >> 1));
-        if (y > 0) e.columnEdges += count(ink ^ above);
-        above = ink;
+        ink[y] = inkBits(first + y * step, threshold);
+        e.dark += count(ink[y]);
+    }
+    if (!symbolInkShare(e.dark)) return e;
+    for (int y = 0; y < kWindow; ++y) {
+        e.rowEdges += count((ink[y] ^ (ink[y] >> 1)) & (kWindowBits >> 1));
+        if (y > 0) e.columnEdges += count(ink[y] ^ ink[y - 1]);
     }
     return e;
 }
@@ -268,7 +280,6 @@ Density denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr,
     unsigned char* highTop = high.data();
     unsigned char* highBelow = high.data() + cols;
     cellRow(0, lowBelow, highBelow);
-    constexpr int area = kWindow * kWindow;
     Density density = Density::None;
     const WindowCounter countEdges = windowCounter();
     for (int cy = 0; cy + 1 < rows; ++cy) {
@@ -283,7 +294,7 @@ Density denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr,
             const int threshold = (darkest + lightest) / 2;
             const auto [dark, rowEdges, columnEdges] = countEdges(
                 grey.ptr<unsigned char>(cy * kCell) + static_cast<std::ptrdiff_t>(cx) * kCell, grey.step[0], threshold);
-            if (dark < area / 5 || dark > area * 4 / 5) continue;
+            if (!symbolInkShare(dark)) continue;
             if (std::max(rowEdges, columnEdges) * 10 < kEdgesPerLine10 * kWindow) continue;
             if (found) {
                 found->emplace_back(cx * kCell, cy * kCell, kWindow, kWindow);
