@@ -171,6 +171,24 @@ struct BandGreys {
         return false;
     }
 
+    // Whether a grey of `part`, a part of the band, lies below `below` where
+    // `raster` (of the whole image, `columns` a row) is set.
+    bool anyMarked(const Band& part, int below, const unsigned char* raster, int columns) const
+    {
+        if (part.x2 <= part.x1 || below <= 0) return false;
+        const auto lightest = static_cast<unsigned char>(std::min(below, 256) - 1);
+        const auto width = static_cast<size_t>(part.x2 - part.x1);
+        for (int y = part.y1; y < part.y2; ++y) {
+            const unsigned char* g = row(y) + (part.x1 - band.x1);
+            const unsigned char* r = raster + static_cast<std::ptrdiff_t>(y) * columns + part.x1;
+            // Branch-free over the row, which the compiler does many at a time.
+            unsigned char hit = 0;
+            for (size_t i = 0; i < width; ++i) hit |= static_cast<unsigned char>((g[i] <= lightest) & (r[i] != 0));
+            if (hit) return true;
+        }
+        return false;
+    }
+
     // How often each grey occurs in `inner`, a part of the band; false when
     // it is empty.
     bool histogram(const Band& inner, long long (&counted)[256]) const
@@ -512,7 +530,9 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
     }
     tracks.dropTracksOutsideFrame(cols, rows, frameTrack);
 
-    // Which layout the marks follow.
+    // Which layout the marks follow. A layout that fails takes the marks it
+    // found off the list; the next one is matched without them.
+    bool marksTakenOff = false;
     auto passes = [&](answer_key* key) {
         if (!key) return false;
         const ScopedCellIndex cells(cellIndex, key);
@@ -534,7 +554,12 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
         if (key->keyNumber < 7)
             return key->markCount - markCountTolerance <= counted && counted <= key->markCount + markCountTolerance;
         double out[16];
-        return isClosestAspectKey(columnMarks, rowMarks, key) && collectTimingMarks(key, out);
+        if (!isClosestAspectKey(columnMarks, rowMarks, key)) return false;
+        std::vector<pix_track*> taken;
+        if (findTimingMarks(key, out, taken)) return true;
+        for (pix_track* t : taken) tracks.remove(t);
+        marksTakenOff = marksTakenOff || !taken.empty();
+        return false;
     };
     answer_key* matched = nullptr;
     if (formType == FORM_TYPE_NONE) {
@@ -613,6 +638,17 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
     std::vector<unsigned char> cut(static_cast<size_t>(cols) * rows, 0);
     for (const th_region* g = regions.first; g; g = g->next)
         if (g->type == 1 || g->type == 2) RegionsDB::markLine(g, cut.data(), cols, rows);
+    // Lines that cross no dark pixel of the band leave the second search the
+    // first one's dark pixels, so its tracks: those are kept, without the
+    // layout's choices. The tracks outside the frame, dropped above, the
+    // reading drops after this search too.
+    if (!marksTakenOff && !greys.anyMarked(b, greysBelow(threshold), cut.data(), cols)) {
+        for (pix_track* t = tracks.first; t; t = t->next) {
+            deleteChain(t->choice);
+            t->choice = nullptr;
+        }
+        return frameTrack;
+    }
     plots.clear();
     tracks.reset();
     return search(&cut);

@@ -103,6 +103,9 @@ public:
     int matchTrackToTimingMark(pix_track* track, const answer_key* key);
     int isClosestAspectKey(int columnCount, int rowCount, const answer_key* key) const;
     int collectTimingMarks(const answer_key* key, double out[16]);
+    // collectTimingMarks leaving the marks on the list: `taken` holds the
+    // tracks it would take off, in the order it takes them.
+    int findTimingMarks(const answer_key* key, double out[16], std::vector<pix_track*>& taken);
     int findGridCell(const answer_key* key, const pix_track* track, int& column, int& row) const;
     int matchTrackToCell(pix_track* track, const answer_key* key, int& noChoice);
     const double* getColumnMarkSeenX() const { return match.columnMarkSeenX; }

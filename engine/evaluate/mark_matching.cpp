@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zembrik::engine {
 
@@ -171,6 +172,15 @@ int EvalImageProcessing::isClosestAspectKey(int columnCount, int rowCount, const
 
 int EvalImageProcessing::collectTimingMarks(const answer_key* key, double out[16])
 {
+    std::vector<pix_track*> taken;
+    const int all = findTimingMarks(key, out, taken);
+    for (pix_track* t : taken) tracks.remove(t);
+    return all;
+}
+
+int EvalImageProcessing::findTimingMarks(const answer_key* key, double out[16], std::vector<pix_track*>& taken)
+{
+    taken.clear();
     markMeanGrey = 0;
     if (!key) return 0;
     const int columns = std::min(key->columnCount, kTableSize);
@@ -181,30 +191,39 @@ int EvalImageProcessing::collectTimingMarks(const answer_key* key, double out[16
         out[at + 4] = std::trunc(t->meanX + 0.5);
         out[at + 5] = std::trunc(t->meanY + 0.5);
     };
-    int taken = 0, columnsTaken = 0, rowsTaken = 0;
-    for (int i = 0; i < columns; ++i) {
-        pix_track* t = tracks.findLeftmostColumnMark();
-        if (!t) break;
-        markMeanGrey += t->meanGrey;
-        columnMarkX[i] = t->choice->centreX;
-        if (i == 0) put(0, t);
-        if (i == columns - 1) put(2, t);
-        tracks.remove(t);
-        ++taken;
-        ++columnsTaken;
-    }
-    for (int j = 0; j < rows; ++j) {
-        pix_track* t = tracks.findTopmostRowMark();
-        if (!t) break;
-        markMeanGrey += t->meanGrey;
+    // The marks of one kind in list order; each step takes the first of the
+    // least place among those not taken yet.
+    std::vector<pix_track*> marks;
+    auto take = [&](int type, int wanted, double answer_key_choice::*place, auto&& each) {
+        marks.clear();
+        for (pix_track* t = tracks.first; t; t = t->next)
+            if (t->choice && t->choice->type == type) marks.push_back(t);
+        int got = 0;
+        for (; got < wanted; ++got) {
+            pix_track** best = nullptr;
+            for (pix_track*& t : marks)
+                if (t && (!best || t->choice->*place < (*best)->choice->*place)) best = &t;
+            if (!best) break;
+            pix_track* t = *best;
+            *best = nullptr;
+            markMeanGrey += t->meanGrey;
+            taken.push_back(t);
+            each(got, t);
+        }
+        return got;
+    };
+    const int columnsTaken =
+        take(CHOICE_TYPE_COLUMN_TIMING, columns, &answer_key_choice::centreX, [&](int i, pix_track* t) {
+            columnMarkX[i] = t->choice->centreX;
+            if (i == 0) put(0, t);
+            if (i == columns - 1) put(2, t);
+        });
+    const int rowsTaken = take(CHOICE_TYPE_ROW_TIMING, rows, &answer_key_choice::centreY, [&](int j, pix_track* t) {
         rowMarkY[j] = t->choice->centreY;
         if (j == 0) put(8, t);
         if (j == rows - 1) put(10, t);
-        tracks.remove(t);
-        ++taken;
-        ++rowsTaken;
-    }
-    if (taken > 0) markMeanGrey /= taken;
+    });
+    if (!taken.empty()) markMeanGrey /= static_cast<double>(taken.size());
     return columnsTaken == key->columnCount && rowsTaken == key->rowCount ? 1 : 0;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace zembrik::engine;
 
@@ -135,6 +136,30 @@ TEST_F(TimingMarks, CollectsEveryMarkInOrderAndTheirMeanGrey)
     EXPECT_DOUBLE_EQ(out[11], 0.5);
     EXPECT_DOUBLE_EQ(out[13], 20);
     EXPECT_DOUBLE_EQ(out[15], 50);
+}
+
+TEST_F(TimingMarks, FindingTheMarksLeavesThemOnTheListAndTakesWhatTheCollectionTakes)
+{
+    // Two tracks at column mark 1's place: the first along the list is taken
+    // first, and the second before the marks right of them.
+    const double marks[][2] = {{0.6, 0.9}, {0.2, 0.9}, {0.9, 0.5}, {0.2, 0.9}, {0.4, 0.9}, {0.9, 0.2}};
+    std::vector<pix_track*> added;
+    for (const auto& m : marks) {
+        added.push_back(track(m[0], m[1]));
+        ASSERT_NE(engine->matchTrackToTimingMark(added.back(), key), 0);
+    }
+    double found[16] = {};
+    std::vector<pix_track*> taken;
+    ASSERT_EQ(engine->findTimingMarks(key, found, taken), 1);
+    EXPECT_EQ(engine->getTracks().count, 6);
+    EXPECT_EQ(taken, (std::vector<pix_track*>{added[1], added[3], added[4], added[5], added[2]}));
+    const double foundGrey = engine->getMarkMeanGrey();
+    double collected[16] = {};
+    ASSERT_EQ(engine->collectTimingMarks(key, collected), 1);
+    ASSERT_EQ(engine->getTracks().count, 1);
+    EXPECT_EQ(engine->getTracks().first, added[0]);
+    for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(found[i], collected[i]) << i;
+    EXPECT_DOUBLE_EQ(engine->getMarkMeanGrey(), foundGrey);
 }
 
 TEST_F(TimingMarks, AMissingMarkFailsTheCollection)
