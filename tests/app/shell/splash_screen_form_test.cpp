@@ -313,7 +313,8 @@ TEST_F(LoginDialog, ServiceAcceptsOffTheUiThreadAndKeepsOnlyAHash)
 
 // The service's answer is held back until the test lets it go, or for
 // twenty seconds at most: a login that fails to drop it fails, not hangs.
-LoginTransport HeldService(std::shared_ptr<std::atomic<bool>> release, std::shared_ptr<std::atomic<int>> asked)
+LoginTransport HeldService(const std::shared_ptr<std::atomic<bool>>& release,
+                           const std::shared_ptr<std::atomic<int>>& asked)
 {
     return [release, asked](const std::string&) {
         ++*asked;
