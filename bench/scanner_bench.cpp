@@ -45,6 +45,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -522,7 +523,7 @@ int outputsRun(int count)
 // The hundred noisy sheets of readNoisySheets at `dpi`, straight or
 // skewed, each read `passes` times from the file as written (for a
 // profiler); the first reading of each is printed as --outputs prints it.
-int noisyRun(double dpi, bool skewed, int passes)
+int noisyRun(int dpi, bool skewed, int passes)
 {
     enterWorkFolder();
     zembrik::engine::EvaluateScannerTrack engine;
@@ -569,9 +570,20 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--accuracy") == 0) return accuracyRun(std::atoi(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "--outputs") == 0) return outputsRun(std::atoi(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "--symbologies") == 0) return symbologiesRun(std::atoi(argv[2]));
-    if (argc >= 3 && std::strcmp(argv[1], "--noisy") == 0)
-        return noisyRun(std::atof(argv[2]), argc >= 4 && std::strcmp(argv[3], "skewed") == 0,
-                        argc >= 5 ? std::atoi(argv[4]) : 1);
+    if (argc >= 3 && std::strcmp(argv[1], "--noisy") == 0) {
+        // Whole numbers, read alike under every desktop locale.
+        const auto whole = [](const char* text, int& value) {
+            const char* end = text + std::strlen(text);
+            const auto [stop, error] = std::from_chars(text, end, value);
+            return error == std::errc{} && stop == end && value > 0;
+        };
+        int dpi = 0, passes = 1;
+        if (!whole(argv[2], dpi) || (argc >= 5 && !whole(argv[4], passes))) {
+            std::fprintf(stderr, "usage: --noisy DPI [straight|skewed [PASSES]], DPI and PASSES whole numbers\n");
+            return 2;
+        }
+        return noisyRun(dpi, argc >= 4 && std::strcmp(argv[3], "skewed") == 0, passes);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
