@@ -640,24 +640,25 @@ bool TracksDB::frameRelativeToPixel(const pix_track* f, double a, double b, int&
     return true;
 }
 
-pix_track* TracksDB::findLeftmostColumnMark() const
+pix_track* TracksDB::findLeastMark(int type, double answer_key_choice::*place,
+                                   const std::vector<pix_track*>& skip) const
 {
     pix_track* best = nullptr;
     for (pix_track* t = first; t; t = t->next)
-        if (t->choice && t->choice->type == CHOICE_TYPE_COLUMN_TIMING &&
-            (!best || t->choice->centreX < best->choice->centreX))
+        if (t->choice && t->choice->type == type && (!best || t->choice->*place < best->choice->*place) &&
+            std::find(skip.begin(), skip.end(), t) == skip.end())
             best = t;
     return best;
 }
 
+pix_track* TracksDB::findLeftmostColumnMark() const
+{
+    return findLeastMark(CHOICE_TYPE_COLUMN_TIMING, &answer_key_choice::centreX);
+}
+
 pix_track* TracksDB::findTopmostRowMark() const
 {
-    pix_track* best = nullptr;
-    for (pix_track* t = first; t; t = t->next)
-        if (t->choice && t->choice->type == CHOICE_TYPE_ROW_TIMING &&
-            (!best || t->choice->centreY < best->choice->centreY))
-            best = t;
-    return best;
+    return findLeastMark(CHOICE_TYPE_ROW_TIMING, &answer_key_choice::centreY);
 }
 
 pix_track* TracksDB::findChoiceTrack(int type, int itemNumber, int valueCode) const

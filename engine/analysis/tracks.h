@@ -246,6 +246,10 @@ public:
     // False, with x and y untouched, when the frame's edges are parallel.
     static bool frameRelativeToPixel(const pix_track* frame, double a, double b, int& x, int& y, int imageHeight);
 
+    // The first track, in list order, of the least `place` among those of
+    // choice `type`, other than those in `skip`.
+    pix_track* findLeastMark(int type, double answer_key_choice::*place,
+                             const std::vector<pix_track*>& skip = {}) const;
     pix_track* findLeftmostColumnMark() const;
     pix_track* findTopmostRowMark() const;
     pix_track* findRowMarkTrack(int itemNumber, int valueCode) const;

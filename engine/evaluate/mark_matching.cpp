@@ -191,38 +191,26 @@ int EvalImageProcessing::findTimingMarks(const answer_key* key, double out[16], 
         out[at + 4] = std::trunc(t->meanX + 0.5);
         out[at + 5] = std::trunc(t->meanY + 0.5);
     };
-    // The marks of one kind in list order; each step takes the first of the
-    // least place among those not taken yet.
-    std::vector<pix_track*> marks;
-    auto take = [&](int type, int wanted, double answer_key_choice::*place, auto&& each) {
-        marks.clear();
-        for (pix_track* t = tracks.first; t; t = t->next)
-            if (t->choice && t->choice->type == type) marks.push_back(t);
-        int got = 0;
-        for (; got < wanted; ++got) {
-            pix_track** best = nullptr;
-            for (pix_track*& t : marks)
-                if (t && (!best || t->choice->*place < (*best)->choice->*place)) best = &t;
-            if (!best) break;
-            pix_track* t = *best;
-            *best = nullptr;
-            markMeanGrey += t->meanGrey;
-            taken.push_back(t);
-            each(got, t);
-        }
-        return got;
-    };
-    const int columnsTaken =
-        take(CHOICE_TYPE_COLUMN_TIMING, columns, &answer_key_choice::centreX, [&](int i, pix_track* t) {
-            columnMarkX[i] = t->choice->centreX;
-            if (i == 0) put(0, t);
-            if (i == columns - 1) put(2, t);
-        });
-    const int rowsTaken = take(CHOICE_TYPE_ROW_TIMING, rows, &answer_key_choice::centreY, [&](int j, pix_track* t) {
-        rowMarkY[j] = t->choice->centreY;
-        if (j == 0) put(8, t);
-        if (j == rows - 1) put(10, t);
-    });
+    // Each step takes the leftmost (topmost) mark not taken yet.
+    int columnsTaken = 0, rowsTaken = 0;
+    for (; columnsTaken < columns; ++columnsTaken) {
+        pix_track* t = tracks.findLeastMark(CHOICE_TYPE_COLUMN_TIMING, &answer_key_choice::centreX, taken);
+        if (!t) break;
+        markMeanGrey += t->meanGrey;
+        columnMarkX[columnsTaken] = t->choice->centreX;
+        if (columnsTaken == 0) put(0, t);
+        if (columnsTaken == columns - 1) put(2, t);
+        taken.push_back(t);
+    }
+    for (; rowsTaken < rows; ++rowsTaken) {
+        pix_track* t = tracks.findLeastMark(CHOICE_TYPE_ROW_TIMING, &answer_key_choice::centreY, taken);
+        if (!t) break;
+        markMeanGrey += t->meanGrey;
+        rowMarkY[rowsTaken] = t->choice->centreY;
+        if (rowsTaken == 0) put(8, t);
+        if (rowsTaken == rows - 1) put(10, t);
+        taken.push_back(t);
+    }
     if (!taken.empty()) markMeanGrey /= static_cast<double>(taken.size());
     return columnsTaken == key->columnCount && rowsTaken == key->rowCount ? 1 : 0;
 }
