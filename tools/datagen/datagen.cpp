@@ -842,49 +842,56 @@ std::vector<SectionSpec> StandardShape()
 
 } // namespace
 
+namespace {
+
+struct PresetName {
+    std::string_view name;
+    Preset preset;
+};
+
+constexpr PresetName kPresetNames[] = {
+    {"small", Preset::Small},
+    {"bench", Preset::Bench},
+    {"bench-small", Preset::BenchSmall},
+    {"bench-large", Preset::BenchLarge},
+    {"national", Preset::National},
+    {"combined", Preset::Combined},
+    {"demo", Preset::Demo},
+    {"list-bench", Preset::ListBench},
+    {"own-list-bench", Preset::OwnListBench},
+    {"own-exam-table", Preset::OwnExamTable},
+    {"reports", Preset::Reports},
+    {"report-bench", Preset::ReportBench},
+    {"answer-reports", Preset::Answers},
+    {"report-trees", Preset::ReportTrees},
+    {"report-tree-bench", Preset::ReportTreeBench},
+    {"report-cards", Preset::ReportCards},
+    {"report-full-bench", Preset::ReportFullBench},
+    {"combined-reports", Preset::CombinedReports},
+    {"combined-report-bench", Preset::CombinedReportBench},
+};
+
+} // namespace
+
 bool PresetFromName(std::string_view name, Preset& preset)
 {
-    if (name == "small")
-        preset = Preset::Small;
-    else if (name == "bench")
-        preset = Preset::Bench;
-    else if (name == "bench-small")
-        preset = Preset::BenchSmall;
-    else if (name == "bench-large")
-        preset = Preset::BenchLarge;
-    else if (name == "national")
-        preset = Preset::National;
-    else if (name == "combined")
-        preset = Preset::Combined;
-    else if (name == "demo")
-        preset = Preset::Demo;
-    else if (name == "list-bench")
-        preset = Preset::ListBench;
-    else if (name == "own-list-bench")
-        preset = Preset::OwnListBench;
-    else if (name == "own-exam-table")
-        preset = Preset::OwnExamTable;
-    else if (name == "reports")
-        preset = Preset::Reports;
-    else if (name == "report-bench")
-        preset = Preset::ReportBench;
-    else if (name == "answer-reports")
-        preset = Preset::Answers;
-    else if (name == "report-trees")
-        preset = Preset::ReportTrees;
-    else if (name == "report-tree-bench")
-        preset = Preset::ReportTreeBench;
-    else if (name == "report-cards")
-        preset = Preset::ReportCards;
-    else if (name == "report-full-bench")
-        preset = Preset::ReportFullBench;
-    else if (name == "combined-reports")
-        preset = Preset::CombinedReports;
-    else if (name == "combined-report-bench")
-        preset = Preset::CombinedReportBench;
-    else
-        return false;
-    return true;
+    for (const PresetName& entry : kPresetNames) {
+        if (entry.name == name) {
+            preset = entry.preset;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string PresetNameList()
+{
+    std::string list;
+    for (const PresetName& entry : kPresetNames) {
+        if (!list.empty()) list += '|';
+        list += entry.name;
+    }
+    return list;
 }
 
 Summary Generate(ListRegistry& lists, const Options& options)

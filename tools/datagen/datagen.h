@@ -78,6 +78,8 @@ inline constexpr std::string_view kCardYgsExamInfo = "YGS Karne Denemesi";
 inline constexpr std::string_view kCardGenericExamInfo = "Genel Karne Denemesi";
 
 bool PresetFromName(std::string_view name, Preset& preset);
+// Every preset name, joined by '|', for the usage line.
+std::string PresetNameList();
 
 // The report options the report cards are shown with: the shipped ones with
 // showClassSchoolSuccess 1, 0 and -1, then the shipped ones with

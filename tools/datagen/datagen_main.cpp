@@ -17,6 +17,16 @@
 #include <string>
 #include <string_view>
 
+namespace {
+
+void PrintUsage()
+{
+    std::fprintf(stderr, "usage: zembrik-datagen --preset %s [--seed N] --out FILE\n",
+                 zembrik::datagen::PresetNameList().c_str());
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     using namespace zembrik::datagen;
@@ -27,10 +37,7 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (arg == "--preset" && hasValue) {
             if (!PresetFromName(argv[++i], options.preset)) {
-                std::fprintf(stderr,
-                             "unknown preset: %s (small, bench, national, combined, demo, list-bench, own-list-bench, "
-                             "reports, report-bench, answer-reports)\n",
-                             argv[i]);
+                std::fprintf(stderr, "unknown preset: %s (%s)\n", argv[i], PresetNameList().c_str());
                 return 2;
             }
         } else if (arg == "--seed" && hasValue) {
@@ -88,16 +95,12 @@ int main(int argc, char** argv)
         } else if (arg == "--out" && hasValue) {
             out = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: zembrik-datagen --preset small|bench|national|combined|demo|list-bench "
-                                 "[--seed N] --out FILE\n");
+            PrintUsage();
             return 2;
         }
     }
     if (out.empty()) {
-        std::fprintf(stderr,
-                     "usage: zembrik-datagen --preset "
-                     "small|bench|national|combined|demo|list-bench|own-list-bench|reports|report-bench|answer-reports "
-                     "[--seed N] --out FILE\n");
+        PrintUsage();
         return 2;
     }
     Summary summary;

@@ -34,6 +34,27 @@ TEST(Datagen, OneSeedGivesOneDatabase)
     EXPECT_NE(first, DatabaseText({Preset::Small, 12}));
 }
 
+TEST(Datagen, EveryListedPresetNameIsReadAndNamesItsOwnPreset)
+{
+    const std::string list = PresetNameList();
+    std::set<Preset> presets;
+    std::size_t names = 0;
+    for (std::size_t begin = 0; begin <= list.size();) {
+        const std::size_t end = std::min(list.find('|', begin), list.size());
+        Preset preset{};
+        EXPECT_TRUE(PresetFromName(std::string_view(list).substr(begin, end - begin), preset))
+            << list.substr(begin, end - begin);
+        presets.insert(preset);
+        ++names;
+        begin = end + 1;
+    }
+    EXPECT_EQ(presets.size(), names);
+    EXPECT_NE(list.find("bench-large"), std::string::npos);
+    Preset preset{};
+    EXPECT_FALSE(PresetFromName("bench-huge", preset));
+    EXPECT_FALSE(PresetFromName("", preset));
+}
+
 TEST(Datagen, TheWrittenFileReadsBack)
 {
     test::TempWorkDir dir;
