@@ -1,5 +1,6 @@
 #include "report_model/ygs_lists.h"
 
+#include "report_model/build_steps.h"
 #include "report_model/frame_classes.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
@@ -461,9 +462,85 @@ bool YgsDrillDown(const FrameModel& frame, const std::string& item, ReportReques
     return ScoreRowDrillDown(frame, item, frame_class::kYGSFrame, frame_class::kYGSAvrgFrame, out);
 }
 
-std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const ReportRequest& request, const School* school,
-                                          const Class* cls, int top)
+namespace {
+
+// Groups by their average of the chosen type, highest first; ties keep list order.
+struct Keyed {
+    double value;
+    int id;
+};
+void ByValue(std::vector<Keyed>& v)
 {
+    std::stable_sort(v.begin(), v.end(), [](const Keyed& a, const Keyed& b) { return a.value > b.value; });
+}
+
+std::int64_t ClassKey(int schoolId, int classId)
+{
+    return (static_cast<std::int64_t>(schoolId) << 32) | static_cast<std::uint32_t>(classId);
+}
+
+// One build's look-ups for the lists of any class or school: the sitting's
+// whole-exam group records and its pupils grouped once, so a page of every
+// class reads each class's own rows instead of the whole sitting per class.
+class YgsScorePages {
+public:
+    YgsScorePages(const ScoreListInputs& in, int type);
+    std::vector<PageFrame> page(const ReportRequest& request, const School* school, const Class* cls, int top) const;
+    const RecordIndex& index() const { return *index_; }
+
+private:
+    const std::vector<int>& pupilsOf(const School* school, const Class* cls) const;
+
+    const ScoreListInputs& in_;
+    RecordIndexPtr index_;
+    // Each school's scored classes and the scored schools, in record order.
+    std::unordered_map<int, std::vector<Keyed>> classesBySchool_;
+    std::vector<Keyed> schools_;
+    // The pupils of the sitting's statistics, in their order: all, by
+    // school, by school and class.
+    std::vector<int> pupils_;
+    std::unordered_map<int, std::vector<int>> pupilsBySchool_;
+    std::unordered_map<std::int64_t, std::vector<int>> pupilsByClass_;
+};
+
+YgsScorePages::YgsScorePages(const ScoreListInputs& in, int type)
+    : in_(in), index_(IndexFor(in.index, *in.lists, in.instance))
+{
+    const ExamInstance* instance = in.instance;
+    for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
+        if (r->SectionID != 0 || !YgsListsGroup(*r)) continue;
+        if (const Class* c = index_->cls(r->CID))
+            classesBySchool_[c->ScID].push_back({TypeScore(r->AvrTypeScores, type), r->CID});
+    }
+    for (const EvalSchool* r = instance->evalSchools.head; r != nullptr; r = r->next) {
+        if (r->SectionID != 0 || !YgsListsGroup(*r) || index_->school(r->ScID) == nullptr) continue;
+        schools_.push_back({TypeScore(r->AvrTypeScores, type), r->ScID});
+    }
+    for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) {
+        const Student* st = index_->student(e->SID);
+        if (st == nullptr) continue;
+        pupils_.push_back(e->SID);
+        pupilsBySchool_[st->ScID].push_back(e->SID);
+        pupilsByClass_[ClassKey(st->ScID, st->CID)].push_back(e->SID);
+    }
+}
+
+const std::vector<int>& YgsScorePages::pupilsOf(const School* school, const Class* cls) const
+{
+    static const std::vector<int> none;
+    if (school == nullptr) return pupils_;
+    if (cls == nullptr) {
+        const auto it = pupilsBySchool_.find(school->ScID);
+        return it != pupilsBySchool_.end() ? it->second : none;
+    }
+    const auto it = pupilsByClass_.find(ClassKey(school->ScID, cls->CID));
+    return it != pupilsByClass_.end() ? it->second : none;
+}
+
+std::vector<PageFrame> YgsScorePages::page(const ReportRequest& request, const School* school, const Class* cls,
+                                           int top) const
+{
+    const ScoreListInputs& in = in_;
     std::vector<PageFrame> out;
     PageSerials serials;
     const Exam* exam = in.exam;
@@ -496,76 +573,53 @@ std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const Repor
     if (ShowsGeneralResults(in.userType))
         add(FillYGSAvrgFrame(serials, top, 0, request, colours::kBtnFace, nullptr, nullptr, instance, exam,
                              in.userType));
-    // Groups by their average of the chosen type, highest first; ties keep list order.
-    struct Keyed {
-        double value;
-        int id;
-    };
-    auto byValue = [](std::vector<Keyed>& v) {
-        std::stable_sort(v.begin(), v.end(), [](const Keyed& a, const Keyed& b) { return a.value > b.value; });
-    };
-    const RecordIndexPtr index = IndexFor(in.index, *in.lists, instance);
-    // Each school's scored classes, in record order.
-    std::unordered_map<int, std::vector<Keyed>> classesBySchool;
-    for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
-        if (r->SectionID != 0 || !YgsListsGroup(*r)) continue;
-        const Class* c = index->cls(r->CID);
-        if (c == nullptr || (cls != nullptr && c->CID != cls->CID)) continue;
-        classesBySchool[c->ScID].push_back({TypeScore(r->AvrTypeScores, type), r->CID});
-    }
+    const RecordIndex* index = index_.get();
     std::vector<Keyed> schools;
-    for (const EvalSchool* r = instance->evalSchools.head; r != nullptr; r = r->next) {
-        if (r->SectionID != 0 || !YgsListsGroup(*r) || index->school(r->ScID) == nullptr) continue;
-        if (school != nullptr && r->ScID != school->ScID) continue;
-        schools.push_back({TypeScore(r->AvrTypeScores, type), r->ScID});
-    }
-    byValue(schools);
+    for (const Keyed& s : schools_)
+        if (school == nullptr || s.id == school->ScID) schools.push_back(s);
+    ByValue(schools);
     int j = 0;
     for (const Keyed& s : schools) {
         const School* sc = index->school(s.id);
         const FrameColor colour = j++ % 2 == 0 ? colours::kWhite : colours::kBtnFace;
-        add(FillYGSAvrgFrame(serials, top, 0, request, colour, nullptr, sc, instance, exam, in.userType, index.get()));
-        const auto listed = classesBySchool.find(sc->ScID);
-        std::vector<Keyed> classes = listed != classesBySchool.end() ? listed->second : std::vector<Keyed>{};
-        byValue(classes);
+        add(FillYGSAvrgFrame(serials, top, 0, request, colour, nullptr, sc, instance, exam, in.userType, index));
+        std::vector<Keyed> classes;
+        if (const auto listed = classesBySchool_.find(sc->ScID); listed != classesBySchool_.end())
+            for (const Keyed& c : listed->second)
+                if (cls == nullptr || c.id == cls->CID) classes.push_back(c);
+        ByValue(classes);
         for (const Keyed& c : classes)
             add(FillYGSAvrgFrame(serials, top, 0, request, colour, index->cls(c.id), nullptr, instance, exam,
-                                 in.userType, index.get()));
+                                 in.userType, index));
     }
     add(FillYGSHeaderFrame(kind, top, 0, request, colours::kInfoBk, cls, school, exam));
     // Students: every statistics container of the group, by the chosen score.
-    std::vector<int> ids;
-    for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) {
-        const Student* st = index->student(e->SID);
-        if (st == nullptr) continue;
-        if (school != nullptr && (st->ScID != school->ScID || (cls != nullptr && st->CID != cls->CID))) continue;
-        ids.push_back(e->SID);
-    }
     ReportRequest templ = request;
     int row = 0;
-    for (int sid : OrderStudentsByScore(*index, ids, type, true)) {
+    for (int sid : OrderStudentsByScore(*index, pupilsOf(school, cls), type, true)) {
         const Eval* e = index->eval(sid);
         const Student* st = index->student(sid);
         if (e == nullptr || st == nullptr || e->sections.head == nullptr) continue;
         templ.StudentSel = sid;
         add(FillYGSFrame(serials, *in.lists, top, 0, templ, row++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, e, st,
-                         exam, in.userType, index.get()));
+                         exam, in.userType, index));
     }
     const TreeFrameOptions to{in.userType, in.options.showClassSchoolSuccess};
     const bool coordinator = ShowsGeneralResults(in.userType) && school == nullptr && cls == nullptr;
     auto trees = [&](TreeMapKind map, int depth) {
         if (coordinator) {
             top += 50;
-            addTree(FillCoordinatorResultTree(map, *in.lists, in.exam, instance, 1, request, 0, top, depth, to));
+            addTree(FillCoordinatorResultTree(map, *in.lists, in.exam, instance, 1, request, 0, top, depth, to, index));
         } else if (cls != nullptr) {
             top += 50;
             addTree(FillClassSchoolResultTree(map, *in.lists, in.exam, instance, cls, school, request, 0, top,
                                               map == TreeMapKind::Subsections ? in.options.subsectTreeShowLevelOthers
                                                                               : in.options.topicTreeShowLevelOthers,
-                                              to));
+                                              to, index));
         } else if (school != nullptr) {
             top += 50;
-            addTree(FillSchoolComparisonTree(map, *in.lists, in.exam, instance, school, request, 0, top, depth, to));
+            addTree(
+                FillSchoolComparisonTree(map, *in.lists, in.exam, instance, school, request, 0, top, depth, to, index));
         }
     };
     const AnswerKey* a = exam->answerKeys.head;
@@ -576,11 +630,20 @@ std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const Repor
     return out;
 }
 
+} // namespace
+
+std::vector<PageFrame> BuildYgsScoresPage(const ScoreListInputs& in, const ReportRequest& request, const School* school,
+                                          const Class* cls, int top)
+{
+    return YgsScorePages(in, request.ScoreType).page(request, school, cls, top);
+}
+
 std::vector<PageFrame> BuildYgsPageForRequest(const ScoreListInputs& in, const ReportRequest& request, int top)
 {
     std::vector<PageFrame> out;
+    const YgsScorePages pages(in, request.ScoreType);
     auto append = [&](const School* school, const Class* cls) {
-        std::vector<PageFrame> part = BuildYgsScoresPage(in, request, school, cls, out.empty() ? top : top + 50);
+        std::vector<PageFrame> part = pages.page(request, school, cls, out.empty() ? top : top + 50);
         if (!part.empty()) top = part.back().frame.y + part.back().frame.h;
         for (PageFrame& f : part) out.push_back(std::move(f));
     };
@@ -588,14 +651,20 @@ std::vector<PageFrame> BuildYgsPageForRequest(const ScoreListInputs& in, const R
         if (selector > 0) return std::vector<int>{selector};
         return selector < 0 ? in.tickedIds : in.listedIds;
     };
-    if (request.Kind == 4) {
-        for (int id : ids(request.ClassSel))
-            if (const Class* c = FindClass(*in.lists, id)) append(FindSchool(*in.lists, c->ScID), c);
-    } else if (request.Kind == 11) {
-        for (int id : ids(request.SchoolSel))
-            if (const School* s = FindSchool(*in.lists, id)) append(s, nullptr);
+    const RecordIndex& index = pages.index();
+    if (request.Kind == 4 || request.Kind == 11) {
+        const std::vector<int> groups = ids(request.Kind == 4 ? request.ClassSel : request.SchoolSel);
+        BuildCount count(static_cast<int>(groups.size()));
+        for (int id : groups) {
+            count.Step();
+            if (request.Kind == 11) {
+                if (const School* s = index.school(id)) append(s, nullptr);
+            } else if (const Class* c = index.cls(id)) {
+                append(index.school(c->ScID), c);
+            }
+        }
     } else if (request.Kind == 19) {
-        append(FindSchool(*in.lists, in.currentSchoolId), FindClass(*in.lists, in.currentClassId));
+        append(index.school(in.currentSchoolId), index.cls(in.currentClassId));
     } else {
         append(nullptr, nullptr);
     }

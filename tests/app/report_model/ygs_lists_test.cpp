@@ -5,6 +5,7 @@
 
 #include "app/support/report_fixture.h"
 
+#include "report_model/build_steps.h"
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
 #include "report_model/score_lists.h"
@@ -433,6 +434,45 @@ TEST_F(YgsFixture, PageOfEveryoneLooksItsRowsUpThroughOneIndex)
     // over tens of records per pupil.
     EXPECT_LE(steps, static_cast<std::uint64_t>(students) * 4)
         << steps << " records stepped over for " << students << " pupils in " << groups << " groups";
+}
+
+// The page of every class is each class's own page one below the other, and
+// its progress counts the classes (a class is one step, whatever frames it
+// makes), so a long page says how far it is.
+TEST_F(YgsFixture, PageOfEveryClassCountsItsClassesAndHoldsEachClassPage)
+{
+    ScoreListInputs in;
+    in.userType = 8;
+    in.lists = &Lists();
+    in.exam = exam;
+    in.instance = instance;
+    for (const Class* c = Lists().Classes.head; c != nullptr; c = c->next) in.listedIds.push_back(c->CID);
+    ASSERT_GT(in.listedIds.size(), 2u);
+    ReportRequest request{};
+    request.Kind = 4;
+    request.ScoreType = 1;
+    std::vector<std::string> calls;
+    std::vector<PageFrame> page;
+    {
+        const BuildSteps steps([] {}, [&] { calls.emplace_back("class"); },
+                               [&](int total) { calls.push_back("total " + std::to_string(total)); });
+        page = BuildYgsPageForRequest(in, request, 0);
+    }
+    std::vector<std::string> expected = {"total " + std::to_string(in.listedIds.size())};
+    expected.insert(expected.end(), in.listedIds.size(), "class");
+    expected.emplace_back("total 0");
+    EXPECT_EQ(calls, expected);
+
+    std::vector<std::string> alone;
+    for (int id : in.listedIds) {
+        const Class* cls = FindClass(Lists(), id);
+        for (const PageFrame& p : BuildYgsScoresPage(in, request, FindSchool(Lists(), cls->ScID), cls, 0))
+            alone.push_back(p.frame.className + " " + p.frame.objectName + " " + std::to_string(p.frame.h));
+    }
+    std::vector<std::string> together;
+    for (const PageFrame& p : page)
+        together.push_back(p.frame.className + " " + p.frame.objectName + " " + std::to_string(p.frame.h));
+    EXPECT_EQ(together, alone);
 }
 
 } // namespace
