@@ -29,6 +29,7 @@
 #include "report_model/report_options.h"
 #include "report_model/score_list_pages.h"
 #include "report_model/select_pages.h"
+#include "report_model/ygs_lists.h"
 #include "reports/report_page.h"
 #include "reports/report_printing_run.h"
 #include "reports/score_list_kinds.h"
@@ -38,6 +39,7 @@
 #include "bench/size_ratios.h"
 #include "datagen/datagen.h"
 #include "model/list_registry.h"
+#include "scoring/coefficient_files.h"
 #include "scoring/instance_evaluation.h"
 
 #include <QApplication>
@@ -50,6 +52,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -59,9 +62,13 @@ using namespace zembrik;
 
 // One generated preset, its first exam (or the exam of `info`) scored.
 struct Data {
+    CoefficientTables tables;
     ScoringContext context;
     Exam* exam = nullptr;
     ExamInstance* instance = nullptr;
+    // The data's four-test exam, scored with the shipped coefficients; null
+    // when it has none.
+    Exam* ygsExam = nullptr;
     ReportInputs in;
 
     Data(datagen::Preset preset, std::string_view info)
@@ -70,8 +77,12 @@ struct Data {
         datagen::Generate(Lists(), {preset, 24});
         context.lists = &Lists();
         context.clock = [] { return std::int64_t{1'800'000'000}; };
-        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+        LoadNationalCoefficientFiles(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db", tables);
+        context.tables = &tables;
+        for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next) {
             if (exam == nullptr || e->Info.utf8() == info) exam = e;
+            if (ygsExam == nullptr && e->Evaluation == 2 && e->instances.head != nullptr) ygsExam = e;
+        }
         instance = exam->instances.head;
         for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
             for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next) EvaluateExamInstance(e, i, 0, context);
@@ -445,7 +456,8 @@ SelectPage SelectPageOf(const Data& d, int kind)
 // class the select page lists, 11 the school score lists, 16 the school item
 // analyses, 7 the student exam summaries, 21 the combined exam summary, 22
 // the comparison of everyone, 25 the SMS lists; 3 and 7 + 100 the card's and
-// the exam summary's pupil select pages. (Every card, 3, is
+// the exam summary's pupil select pages; 4 and 11 + 200 the class and school
+// score lists of the four-test exam. (Every card, 3, is
 // BM_WholeRollModels; the question detail's "all", 5, is one class's.)
 std::size_t BuildAll(const Data& d, int kind)
 {
@@ -470,6 +482,15 @@ std::size_t BuildAll(const Data& d, int kind)
     case 11:
         for (int id : in.schoolSelectIds) in.listedIds.push_back({id, 0, 0});
         return BuildSchoolScoresPage(ScoreInputsOf(in, d.exam, d.instance, false), r, 0).size();
+    case 204:
+    case 211: {
+        if (d.ygsExam == nullptr) return 0;
+        r = d.request(kind - 200);
+        r.ExamID = d.ygsExam->EID;
+        r.InstanceID = d.ygsExam->instances.head->InstanceID;
+        for (int id : kind == 204 ? in.classSelectIds : in.schoolSelectIds) in.listedIds.push_back({id, 0, 0});
+        return BuildYgsPageForRequest(ScoreInputsOf(in, d.ygsExam, d.ygsExam->instances.head, false), r, 0).size();
+    }
     case 16: {
         AnswerReportInputs a = AnswerInputsOf(in);
         for (int id : in.schoolSelectIds) a.listedIds.push_back({id, 0, 0});
@@ -515,7 +536,7 @@ void BM_AllPages(benchmark::State& state)
 void AllPageArgs(benchmark::internal::Benchmark* b)
 {
     for (std::int64_t size : bench::RollSizes())
-        for (int kind : {2, 4, 10, 11, 16, 7, 21, 22, 25, 3, 107}) b->Args({size, kind});
+        for (int kind : {2, 4, 10, 11, 16, 7, 21, 22, 25, 3, 107, 204, 211}) b->Args({size, kind});
 }
 // A page of a few milliseconds is built again until half a second has
 // passed, so its figure and the ratios to it hold still; a long one once.
