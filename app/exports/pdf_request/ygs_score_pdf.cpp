@@ -88,21 +88,34 @@ const PdfExporter& YgsScoresExporter()
     return exporter;
 }
 
+std::unordered_map<int, std::vector<int>> YgsStudentIdsBySchool(const ExamInstance& instance, const RecordIndex& index)
+{
+    std::unordered_map<int, std::vector<int>> ids;
+    for (const Eval* e = instance.evals.head; e != nullptr; e = e->next)
+        if (const Student* s = index.student(e->SID)) ids[s->ScID].push_back(e->SID);
+    return ids;
+}
+
 std::vector<int> YgsSchoolStudentIds(const ExamInstance& instance, const School& school)
 {
-    std::vector<int> ids;
-    for (const Eval* e = instance.evals.head; e != nullptr; e = e->next) {
-        const Student* s = FindStudent(Lists(), e->SID);
-        if (s != nullptr && (school.ScID < 1 || s->ScID == school.ScID)) ids.push_back(e->SID);
+    const RecordIndex index(Lists(), &instance);
+    if (school.ScID >= 1) {
+        std::unordered_map<int, std::vector<int>> bySchool = YgsStudentIdsBySchool(instance, index);
+        const auto it = bySchool.find(school.ScID);
+        return it != bySchool.end() ? std::move(it->second) : std::vector<int>{};
     }
+    std::vector<int> ids;
+    for (const Eval* e = instance.evals.head; e != nullptr; e = e->next)
+        if (index.student(e->SID) != nullptr) ids.push_back(e->SID);
     return ids;
 }
 
 std::vector<FrameModel> YgsScoresFrames(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
                                         const School& school, const std::vector<int>& studentIds,
-                                        const ReportRequest& request)
+                                        const ReportRequest& request, RecordIndexPtr index)
 {
     const ListRegistry& lists = Lists();
+    index = IndexFor(index, lists, instance);
     const int k = std::clamp(request.ScoreType, 0, kScoreTypes - 1);
     const int userType = context.env.userType;
     ReportRequest copy = request;
@@ -122,66 +135,77 @@ std::vector<FrameModel> YgsScoresFrames(const RequestPdfContext& context, Exam* 
     out.push_back(FillReportsHdrFrm(info, 0, 0, {userType, context.env.exam}));
     out.push_back(FillYGSFooterFrame(11, k, 0, 0, copy, colours::kInfoBk, nullptr, &school, exam));
     if (ShowsGeneralResults(userType))
-        out.push_back(
-            FillYGSAvrgFrame(serials, 0, 0, copy, colours::kWhite, nullptr, nullptr, instance, exam, userType));
+        out.push_back(FillYGSAvrgFrame(serials, 0, 0, copy, colours::kWhite, nullptr, nullptr, instance, exam, userType,
+                                       index.get()));
     std::vector<Ranked> schools;
     for (const EvalSchool* s = instance->evalSchools.head; s != nullptr; s = s->next)
         if (s->SectionID == 0 && (school.ScID == 0 || s->ScID == school.ScID) && YgsListsGroup(*s) &&
-            FindSchool(lists, s->ScID) != nullptr)
+            index->school(s->ScID) != nullptr)
             schools.push_back({s->AvrTypeScores[k], s->ScID});
     int p = 0;
     for (int scId : ByValue(schools)) {
-        const School* row = FindSchool(lists, scId);
+        const School* row = index->school(scId);
         const FrameColor colour = p++ % 2 == 1 ? colours::kWhite : colours::kBtnFace;
-        out.push_back(FillYGSAvrgFrame(serials, 0, 0, copy, colour, nullptr, row, instance, exam, userType));
+        out.push_back(
+            FillYGSAvrgFrame(serials, 0, 0, copy, colour, nullptr, row, instance, exam, userType, index.get()));
         std::vector<Ranked> classes;
         for (const EvalClass* c = instance->evalClasses.head; c != nullptr; c = c->next) {
-            const Class* cls = c->SectionID == 0 && YgsListsGroup(*c) ? FindClass(lists, c->CID) : nullptr;
+            const Class* cls = c->SectionID == 0 && YgsListsGroup(*c) ? index->cls(c->CID) : nullptr;
             if (cls != nullptr && cls->ScID == scId) classes.push_back({c->AvrTypeScores[k], c->CID});
         }
         for (int cid : ByValue(classes))
-            out.push_back(FillYGSAvrgFrame(serials, 0, 0, copy, colour, FindClass(lists, cid), nullptr, instance, exam,
-                                           userType));
+            out.push_back(FillYGSAvrgFrame(serials, 0, 0, copy, colour, index->cls(cid), nullptr, instance, exam,
+                                           userType, index.get()));
     }
     out.push_back(FillYGSHeaderFrame(11, 0, 0, copy, colours::kInfoBk, nullptr, &school, exam));
     std::vector<Ranked> students;
     for (int id : studentIds) {
-        const Eval* e = FindEval(instance, id);
-        if (e != nullptr && e->sections.head != nullptr && FindStudent(lists, id) != nullptr)
+        const Eval* e = index->eval(id);
+        if (e != nullptr && e->sections.head != nullptr && index->student(id) != nullptr)
             students.push_back({e->sections.head->Score[k], id});
     }
     int shown = 0;
     for (int sid : ByValue(students)) {
         copy.StudentSel = sid;
         const FrameColor colour = shown++ % 2 == 0 ? colours::kBtnFace : colours::kWhite;
-        out.push_back(FillYGSFrame(serials, lists, 0, 0, copy, colour, FindEval(instance, sid), FindStudent(lists, sid),
-                                   exam, userType));
+        out.push_back(FillYGSFrame(serials, lists, 0, 0, copy, colour, index->eval(sid), index->student(sid), exam,
+                                   userType, index.get()));
     }
     const AnswerKey* key = exam->answerKeys.head;
     const TreeFrameOptions to{userType, context.env.options.showClassSchoolSuccess};
     if (key != nullptr && key->SEs != 0 && context.env.options.showSubsects > 0)
         out.push_back(FillSchoolComparisonTree(TreeMapKind::Subsections, lists, exam, instance, &school, copy, 0, 0,
-                                               context.env.options.subsectTreeShowLevelOthers, to)
+                                               context.env.options.subsectTreeShowLevelOthers, to, index.get())
                           .frame);
     if (key != nullptr && key->TEs != 0 && context.env.options.showSubjectAnalysis > 0)
         out.push_back(FillSchoolComparisonTree(TreeMapKind::Topics, lists, exam, instance, &school, copy, 0, 0,
-                                               context.env.options.topicTreeShowLevelOthers, to)
+                                               context.env.options.topicTreeShowLevelOthers, to, index.get())
                           .frame);
     return out;
 }
 
-std::optional<RequestPdfOutcome> MakeYGSScoresPDF(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
-                                                  const ReportRequest& request, const School& school)
+namespace {
+
+std::optional<RequestPdfOutcome> WriteSchoolFile(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
+                                                 const ReportRequest& request, const School& school,
+                                                 const std::vector<int>& studentIds, const RecordIndexPtr& index)
 {
     if (exam->answerKeys.head == nullptr) return std::nullopt;
-    const std::vector<FrameModel> frames =
-        YgsScoresFrames(context, exam, instance, school, YgsSchoolStudentIds(*instance, school), request);
+    const std::vector<FrameModel> frames = YgsScoresFrames(context, exam, instance, school, studentIds, request, index);
     std::vector<const FrameModel*> walk;
     walk.reserve(frames.size());
     for (const FrameModel& f : frames) walk.push_back(&f);
     // The school's id keeps the files of one request apart.
     return WriteRequestPdf(YgsScoresExporter(), walk, context,
                            RequestPdfFileName(GetText("NoForm", "ReportItems", 32), RequestNow(context), school.ScID));
+}
+
+} // namespace
+
+std::optional<RequestPdfOutcome> MakeYGSScoresPDF(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
+                                                  const ReportRequest& request, const School& school)
+{
+    return WriteSchoolFile(context, exam, instance, request, school, YgsSchoolStudentIds(*instance, school), nullptr);
 }
 
 std::vector<RequestPdfOutcome> MakeYGSScoresPDFs(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
@@ -193,11 +217,21 @@ std::vector<RequestPdfOutcome> MakeYGSScoresPDFs(const RequestPdfContext& contex
         ids = {request.SchoolSel};
     else
         ids = request.SchoolSel < 0 ? context.tickedIds : context.listedIds;
+    // One index and one grouping of the pupils serve every school's file.
+    const RecordIndexPtr index = IndexFor(context.population.index, Lists(), instance);
+    const std::unordered_map<int, std::vector<int>> bySchool = YgsStudentIdsBySchool(*instance, *index);
+    static const std::vector<int> none;
     for (int id : ids) {
-        const School* school = FindSchool(Lists(), id);
+        const School* school = index->school(id);
         if (school == nullptr) continue;
+        const auto pupils = bySchool.find(school->ScID);
         try {
-            if (auto file = MakeYGSScoresPDF(context, exam, instance, request, *school)) files.push_back(*file);
+            if (auto file = WriteSchoolFile(context, exam, instance, request, *school,
+                                            school->ScID < 1           ? YgsSchoolStudentIds(*instance, *school)
+                                            : pupils != bySchool.end() ? pupils->second
+                                                                       : none,
+                                            index))
+                files.push_back(*file);
         } catch (const std::exception&) {
             ShowExportStatus(context.env, GetText("NoForm", "Message", 87));
         }

@@ -10,6 +10,7 @@
 #include "report_model/frame_rules.h"
 
 #include "model/list_registry.h"
+#include "model/record_list.h"
 #include "model/utf.h"
 #include "scoring/coefficient_files.h"
 #include "scoring/instance_evaluation.h"
@@ -132,6 +133,28 @@ TEST_F(YgsScoresPdf, AveragesAndStudentsComeHighestFirst)
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->widths()[6], Mm(15));
     }
+}
+
+// A request for every listed school finds its pupils and their records
+// through one index: the records stepped over stay a few per school, where
+// a look-up per pupil walked the whole roll and the sitting.
+TEST_F(YgsScoresPdf, EverySchoolsFileLooksItsRowsUpThroughOneIndex)
+{
+    RequestPdfContext context = Context();
+    context.listedIds.clear();
+    for (const School* s = Lists().Schools.head; s != nullptr; s = s->next) context.listedIds.push_back(s->ScID);
+    const std::uint64_t schools = context.listedIds.size();
+    ASSERT_GE(schools, 2u);
+    ReportRequest request{};
+    request.Kind = 11;
+    const std::uint64_t before = rollWalkSteps;
+    const std::vector<RequestPdfOutcome> files = MakeYGSScoresPDFs(context, exam, instance, request);
+    const std::uint64_t steps = rollWalkSteps - before;
+    EXPECT_EQ(files.size(), schools);
+    for (const RequestPdfOutcome& f : files) std::filesystem::remove(f.path);
+    const std::uint64_t pupils = static_cast<std::uint64_t>(instance->evals.count);
+    EXPECT_LE(steps, schools * 50) << steps << " records stepped over for " << pupils << " pupils in " << schools
+                                   << " schools";
 }
 
 void CollectRuns(const pdf::RenderCell& cell, std::vector<const pdf::TextRun*>& out);
