@@ -63,7 +63,9 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
     const std::vector<CountedSheets::Listed>& listed = counted.inListOrder();
     for (std::size_t k = 0; k < listed.size(); ++k) {
         if (k + kFetchAhead < listed.size()) FetchStudent(student(listed[k + kFetchAhead].studentId), false);
-        if (const Student* st = student(listed[k].studentId)) byClass_[st->CID].push_back(st);
+        // The index holds him by his id: his record's own need not be read.
+        if (const Student* st = student(listed[k].studentId))
+            byClass_[st->CID].push_back({st, listed[k].studentId, st->ZembrikID});
     }
 }
 
@@ -142,12 +144,19 @@ Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const
 
 std::vector<const Student*> RecordIndex::sheetStudentsOf(int classId) const
 {
+    std::vector<const Student*> out;
+    for (const SheetPupil& p : sheetPupilsOf(classId)) out.push_back(p.student);
+    return out;
+}
+
+std::vector<RecordIndex::SheetPupil> RecordIndex::sheetPupilsOf(int classId) const
+{
     if (instance_ == nullptr) return {};
     if (sittingOf(instance_)->sheetsCurrent(*instance_)) return Listed(byClass_, classId);
-    std::vector<const Student*> out;
+    std::vector<SheetPupil> out;
     for (const Scan* sheet = instance_->scans.head; sheet != nullptr; sheet = sheet->next)
         if (const Student* st = student(sheet->SID); st != nullptr && st->CID == classId && scan(sheet->SID) == sheet)
-            out.push_back(st);
+            out.push_back({st, st->SID, st->ZembrikID});
     return out;
 }
 
