@@ -2,6 +2,9 @@
 
 #include "model/sitting_sheets.h"
 
+#include <utility>
+#include <vector>
+
 namespace zembrik {
 
 namespace {
@@ -17,6 +20,45 @@ template <class T, class L>
 void IndexFirst(IdTable<T>& map, const L& list)
 {
     IndexFirst(map, list, [](const T& r) { return r.SID; });
+}
+
+// A large roll's records lie wherever they were made, and a walk from the
+// head waits for each record before it can find the next. This walk goes
+// from both ends at once, so two waits overlap, and keeps the first record
+// of each id as a walk from the head does. A list whose tail or back links
+// do not agree with its forward links gets the walk from the head.
+template <class T, class L>
+void IndexFirstFromBothEnds(IdTable<T>& map, const L& list)
+{
+    map.reserve(static_cast<std::size_t>(list.count > 0 ? list.count : 0));
+    std::vector<std::pair<int, T*>> back; // from the tail
+    back.reserve(static_cast<std::size_t>(list.count > 0 ? list.count / 2 + 1 : 0));
+    T* front = list.head;
+    T* rear = list.tail;
+    bool met = front == nullptr && rear == nullptr;
+    if (rear != nullptr && rear->next != nullptr) rear = nullptr;
+    while (front != nullptr && rear != nullptr) {
+        map.emplace(front->SID, front);
+        if (front == rear) {
+            met = true;
+            break;
+        }
+        back.emplace_back(rear->SID, rear);
+        if (front->next == rear) {
+            met = true;
+            break;
+        }
+        T* before = rear->prev;
+        if (before == nullptr || before->next != rear) break;
+        front = front->next;
+        rear = before;
+    }
+    if (!met) {
+        map = IdTable<T>{};
+        IndexFirst(map, list);
+        return;
+    }
+    for (auto it = back.rbegin(); it != back.rend(); ++it) map.emplace(it->first, it->second);
 }
 
 std::int64_t GroupKey(int id, int section)
@@ -44,7 +86,7 @@ std::vector<T> Listed(const std::unordered_map<int, std::vector<T>>& lists, int 
 
 RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance) : lists_(&lists), instance_(instance)
 {
-    IndexFirst(students_, lists.Students);
+    IndexFirstFromBothEnds(students_, lists.Students);
     IndexFirst(classes_, lists.Classes, [](const Class& c) { return c.CID; });
     IndexFirst(schools_, lists.Schools, [](const School& c) { return c.ScID; });
     IndexFirst(teachers_, lists.Teachers, [](const Teacher& t) { return t.TcID; });
@@ -63,7 +105,9 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
     const std::vector<CountedSheets::Listed>& listed = counted.inListOrder();
     for (std::size_t k = 0; k < listed.size(); ++k) {
         if (k + kFetchAhead < listed.size()) FetchStudent(student(listed[k + kFetchAhead].studentId), false);
-        if (const Student* st = student(listed[k].studentId)) byClass_[st->CID].push_back(st);
+        // The index holds him by his id: his record's own need not be read.
+        if (const Student* st = student(listed[k].studentId))
+            byClass_[st->CID].push_back({st, listed[k].studentId, st->ZembrikID});
     }
 }
 
@@ -142,12 +186,19 @@ Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const
 
 std::vector<const Student*> RecordIndex::sheetStudentsOf(int classId) const
 {
+    std::vector<const Student*> out;
+    for (const SheetPupil& p : sheetPupilsOf(classId)) out.push_back(p.student);
+    return out;
+}
+
+std::vector<RecordIndex::SheetPupil> RecordIndex::sheetPupilsOf(int classId) const
+{
     if (instance_ == nullptr) return {};
     if (sittingOf(instance_)->sheetsCurrent(*instance_)) return Listed(byClass_, classId);
-    std::vector<const Student*> out;
+    std::vector<SheetPupil> out;
     for (const Scan* sheet = instance_->scans.head; sheet != nullptr; sheet = sheet->next)
         if (const Student* st = student(sheet->SID); st != nullptr && st->CID == classId && scan(sheet->SID) == sheet)
-            out.push_back(st);
+            out.push_back({st, st->SID, st->ZembrikID});
     return out;
 }
 

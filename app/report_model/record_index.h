@@ -44,6 +44,15 @@ public:
     // The students of the sitting's counted sheets in one class, once each,
     // in sheet order.
     std::vector<const Student*> sheetStudentsOf(int classId) const;
+    // The same with each pupil's id and number, read when the index is made:
+    // a roll of every class is put in order without reading each pupil's
+    // record again.
+    struct SheetPupil {
+        const Student* student = nullptr;
+        int id = 0;     // SID
+        int number = 0; // ZembrikID
+    };
+    std::vector<SheetPupil> sheetPupilsOf(int classId) const;
 
     // The sitting's group statistics by id and section, the first record of
     // each.
@@ -114,7 +123,7 @@ private:
     std::unordered_map<int, std::vector<const Class*>> schoolClasses_, classesById_;
     std::unordered_map<const ExamInstance*, Sitting> sittings_;
     // Of the build's sitting.
-    std::unordered_map<int, std::vector<const Student*>> byClass_;
+    std::unordered_map<int, std::vector<SheetPupil>> byClass_;
     // The sitting's class, school and general statistics, read only while
     // they are current.
     struct GroupIndex {

@@ -95,10 +95,11 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
     // group does not walk every sheet per group.
     auto rowsOf = [&](int cid) {
         std::vector<std::pair<int, int>> found; // number, id
-        const std::vector<const Student*> students = index->sheetStudentsOf(cid);
-        for (std::size_t k = 0; k < students.size(); ++k) {
-            if (k + kFetchAhead < students.size()) FetchStudent(students[k + kFetchAhead], false);
-            if (Visible(in, students[k], forms)) found.emplace_back(students[k]->ZembrikID, students[k]->SID);
+        const std::vector<RecordIndex::SheetPupil> pupils = index->sheetPupilsOf(cid);
+        for (std::size_t k = 0; k < pupils.size(); ++k) {
+            // Only the sheets' roll reads the pupils' own records.
+            if (forms && k + kFetchAhead < pupils.size()) FetchStudent(pupils[k + kFetchAhead].student, false);
+            if (Visible(in, pupils[k].student, forms)) found.emplace_back(pupils[k].number, pupils[k].id);
         }
         return found;
     };

@@ -300,30 +300,31 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
         const std::uint16_t pupil = b.request(templ, SelectRowField::Student);
         // Each row's text is written straight into the page's one buffer.
         std::u16string& text = b.page.frames.appendText();
-        // The roll comes school by school and class by class: their shown
-        // names are made when they change.
-        const School* lastSchool = nullptr;
-        const Class* lastClass = nullptr;
+        // The roll comes school by school and class by class: their records
+        // are looked up and their shown names made when the ids change.
+        int lastSchool = 0, lastClass = 0;
+        bool named = false;
         std::u16string schoolName;
         std::u16string_view className;
+        // Every candidate has a counted sheet: the roll is collected from them.
         for (std::size_t k = 0; k < candidates.size(); ++k) {
             if (k + kFetchAhead < candidates.size()) FetchStudent(index->student(candidates[k + kFetchAhead]), true);
-            const int id = candidates[k];
-            const Student* st = index->student(id);
-            if (st == nullptr || index->scan(id) == nullptr) continue;
+            const Student* st = index->student(candidates[k]);
+            if (st == nullptr) continue;
             AppendFour(text, st->ZembrikID);
             text.append(u" ").append(st->Name.view()).append(u" ").append(st->Last.view());
             if (s.school == nullptr) {
-                const School* sc = index->school(st->ScID);
-                const Class* c = index->cls(st->CID);
-                if (sc != lastSchool) {
-                    lastSchool = sc;
+                if (!named || st->ScID != lastSchool) {
+                    lastSchool = st->ScID;
+                    const School* sc = index->school(lastSchool);
                     schoolName = sc != nullptr ? StripBracketPrefix(sc->Name.view()) : std::u16string();
                 }
-                if (c != lastClass) {
-                    lastClass = c;
+                if (!named || st->CID != lastClass) {
+                    lastClass = st->CID;
+                    const Class* c = index->cls(lastClass);
                     className = c != nullptr ? c->ClassName.view() : std::u16string_view();
                 }
+                named = true;
                 text.append(u" (").append(schoolName).append(u"-").append(className).append(u")");
             }
             b.addWritten(st->SID, true, pupil, 0);

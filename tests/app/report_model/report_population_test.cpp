@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
+#include <vector>
 
 namespace zembrik {
 namespace {
@@ -278,5 +279,65 @@ TEST(SectionOfQuestion, RunningNumbersMapToSectionAndPosition)
     FreeAll(exam.sections, FreeSection);
 }
 
+// The index finds a pupil by id as a walk of the roll from its head finds
+// him: his first record when the id stands twice, wherever in the roll the
+// two stand, and so too when the roll's tail or back links have gone astray.
+TEST(RecordIndexPupils, EachIdFindsItsFirstRecordFromTheHead)
+{
+    enum class Links { Kept, StaleTail, BackLinkLost, BackLinkSkips };
+    struct Case {
+        std::vector<int> ids;
+        Links links;
+    };
+    const Case cases[] = {
+        {{}, Links::Kept},
+        {{7}, Links::Kept},
+        {{5, 5}, Links::Kept},
+        {{1, 2, 3, 2, 1}, Links::Kept},
+        {{1, 2, 3, 4, 3, 2}, Links::Kept},
+        {{1, 2, 3, 4, 9, 8, 9}, Links::Kept},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 1}, Links::Kept},
+        {{1, 2, 3, 4, 3, 2}, Links::StaleTail},
+        {{1, 2, 3, 4, 3, 2}, Links::BackLinkLost},
+        {{1, 2, 3, 4, 3, 2}, Links::BackLinkSkips},
+    };
+    for (const Case& c : cases) {
+        ListRegistry lists;
+        lists.followsUseMySchoolInfo = false;
+        std::vector<Student*> made;
+        for (int id : c.ids) {
+            Student* st = NewStudent();
+            st->SID = id;
+            AppendStudent(lists, st);
+            made.push_back(st);
+        }
+        Student* tail = lists.Students.tail;
+        Student* lastPrev = tail != nullptr ? tail->prev : nullptr;
+        switch (c.links) {
+        case Links::Kept:
+            break;
+        case Links::StaleTail:
+            lists.Students.tail = made[made.size() - 2];
+            break;
+        case Links::BackLinkLost:
+            made[made.size() - 2]->prev = nullptr;
+            break;
+        case Links::BackLinkSkips:
+            tail->prev = made[1];
+            break;
+        }
+        const RecordIndex index(lists, nullptr);
+        for (std::size_t k = 0; k < made.size(); ++k) {
+            const auto first = std::find(c.ids.begin(), c.ids.end(), c.ids[k]);
+            EXPECT_EQ(index.student(c.ids[k]), made[static_cast<std::size_t>(first - c.ids.begin())])
+                << "case of " << c.ids.size() << " ids, links " << static_cast<int>(c.links) << ", row " << k;
+        }
+        EXPECT_EQ(index.student(99), nullptr);
+        // Put back as made, so the registry frees each record once.
+        lists.Students.tail = tail;
+        if (tail != nullptr) tail->prev = lastPrev;
+        if (made.size() > 1) made[made.size() - 2]->prev = made.size() > 2 ? made[made.size() - 3] : nullptr;
+    }
+}
 } // namespace
 } // namespace zembrik
