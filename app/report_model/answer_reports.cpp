@@ -250,6 +250,20 @@ int DifficultyReport(const AnswerReportInputs& in, AnswerReportPage& page, Exam*
     return ShowDifficulty(in, page, exam, instance, table, DifficultyOrder(table, used), used, request, top, booklet);
 }
 
+// The most frames one group's difficulty report makes: per booklet a title
+// block, the header and a row per question.
+std::size_t DifficultyFramesPerGroup(const Exam* exam)
+{
+    auto ofBooklet = [&](int booklet) -> std::size_t {
+        const AnswerKey* key = KeyOfBooklet(exam, booklet);
+        return key != nullptr ? 2 + static_cast<std::size_t>(std::max(KeyLength(*key), 0)) : 0;
+    };
+    if (exam->SUC == 0) return ofBooklet(0);
+    std::size_t frames = 0;
+    for (int b = 1; b <= exam->answerKeys.count; ++b) frames += ofBooklet(b);
+    return frames;
+}
+
 int OneDifficultyReport(const AnswerReportInputs& in, AnswerReportPage& page, Exam* exam, const ExamInstance* instance,
                         ReportRequest& request, int top)
 {
@@ -368,6 +382,9 @@ AnswerReportPage BuildQuestionDifficultyReport(const AnswerReportInputs& given, 
     AnswerReportPage page;
     page.bottom = top;
     auto entries = [&](const std::vector<ReportId>& list) {
+        // Every school and class of a large roll: a page grown by its own
+        // doubling would move each frame made so far at every growth.
+        page.frames.reserve(list.size() * DifficultyFramesPerGroup(exam));
         for (const ReportId& entry : list) {
             if (entry.type == 1) {
                 request.SchoolSel = entry.id;

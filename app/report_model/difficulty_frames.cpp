@@ -77,6 +77,8 @@ FrameModel FillQuestionDifficultyFrame(int booklet, int top, int left, const Rep
     f.className = frame_class::kQuestionDifficultyFrame;
     f.w = 665;
     f.h = 23;
+    // A row per question of every group: its items' room is taken once.
+    f.items.reserve(8);
     FrameItem caption = PartItem("QNumText", ControlType::Label, 3, 3, 218, 17, {}, FrameFont(13, true, true));
     caption.color = colours::kNavy;
     caption.link = true;

@@ -127,23 +127,18 @@ std::vector<int> DifficultyOrder(const ItemStatsTable& table, int order)
         return out;
     }
     const bool easiest = order == 1;
-    std::vector<bool> taken(static_cast<std::size_t>(n), false);
-    for (int pass = 0; pass < n; ++pass) {
-        double bound = easiest ? -10.0 : 10.0;
-        int pick = -1;
-        // Scanning from the last row, "at or beyond the bound" leaves the lowest row of equals.
-        for (int i = n - 1; i >= 0; --i) {
-            if (taken[static_cast<std::size_t>(i)]) continue;
-            const double r = table.rows[static_cast<std::size_t>(i)].difficulty;
-            if (easiest ? r >= bound : r <= bound) {
-                bound = r;
-                pick = i;
-            }
-        }
-        if (pick < 0) break;
-        taken[static_cast<std::size_t>(pick)] = true;
-        out.push_back(pick);
+    // A ratio lies between 0 and 1: one beyond ten either way, or a NaN,
+    // has no place in the order and is left off. The sort is stable, so
+    // equals stay in question order.
+    for (int i = 0; i < n; ++i) {
+        const double r = table.rows[static_cast<std::size_t>(i)].difficulty;
+        if (easiest ? r >= -10.0 : r <= 10.0) out.push_back(i);
     }
+    auto ratio = [&table](int i) { return table.rows[static_cast<std::size_t>(i)].difficulty; };
+    if (easiest)
+        std::stable_sort(out.begin(), out.end(), [&](int a, int b) { return ratio(a) > ratio(b); });
+    else
+        std::stable_sort(out.begin(), out.end(), [&](int a, int b) { return ratio(a) < ratio(b); });
     return out;
 }
 

@@ -86,9 +86,15 @@ std::vector<Source> GeneralSources(const ExamInstance* instance, int groupKey, c
 }
 
 template <class Record, class IdOf>
-void ListGroups(GroupRecords::Listed<Record>& listed, const ChildList<Record>& list, IdOf idOf)
+const GroupRecords::Listed<Record>& ListGroups(std::once_flag& once, GroupRecords::Listed<Record>& listed,
+                                               const ExamInstance* instance, ChildList<Record> ExamInstance::*list,
+                                               IdOf idOf)
 {
-    for (const Record* r = list.head; r != nullptr; r = r->next) listed[idOf(*r)].push_back(r);
+    std::call_once(once, [&] {
+        if (instance == nullptr) return;
+        for (const Record* r = (instance->*list).head; r != nullptr; r = r->next) listed[idOf(*r)].push_back(r);
+    });
+    return listed;
 }
 
 const Topic* FindNode(const Topic* first, int id, int level = 1)
@@ -244,11 +250,24 @@ RollUpList* SubsectNodeRollUp(const ExamTreeMap* map, const std::vector<Source>&
 
 GroupRecords::GroupRecords(const ExamInstance* instance)
     : instance_(instance), evaluated_(instance != nullptr ? instance->EvaluatedRevision : 0)
+{}
+
+const GroupRecords::Listed<EvalClass>& GroupRecords::classes() const
 {
-    if (instance == nullptr) return;
-    ListGroups(classes_, instance->evalClasses, [](const EvalClass& r) { return r.CID; });
-    ListGroups(schools_, instance->evalSchools, [](const EvalSchool& r) { return r.ScID; });
-    ListGroups(generals_, instance->evalGenerals, [](const EvalGeneral& r) { return r.GroupKey; });
+    return ListGroups(classes_.once, classes_.listed, instance_, &ExamInstance::evalClasses,
+                      [](const EvalClass& r) { return r.CID; });
+}
+
+const GroupRecords::Listed<EvalSchool>& GroupRecords::schools() const
+{
+    return ListGroups(schools_.once, schools_.listed, instance_, &ExamInstance::evalSchools,
+                      [](const EvalSchool& r) { return r.ScID; });
+}
+
+const GroupRecords::Listed<EvalGeneral>& GroupRecords::generals() const
+{
+    return ListGroups(generals_.once, generals_.listed, instance_, &ExamInstance::evalGenerals,
+                      [](const EvalGeneral& r) { return r.GroupKey; });
 }
 
 bool GroupRecords::current(const ExamInstance* instance) const

@@ -6,6 +6,7 @@
 #include "model/exam_records.h"
 
 #include <cstdint>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -13,25 +14,34 @@ namespace zembrik {
 
 // A sitting's class, school and overall statistics records by id, in list
 // order, so a page that rolls up many groups reads each record once rather
-// than walking the lists per group. It answers only while the sitting's
-// statistics are the ones it was made of.
+// than walking the lists per group. Each of the three is made at its first
+// question (once, whichever thread asks): a page of schools never indexes
+// the classes of a large roll. It answers only while the sitting's
+// statistics are the ones it was made of, and is asked only then.
 class GroupRecords {
 public:
     explicit GroupRecords(const ExamInstance* instance);
+    GroupRecords(const GroupRecords&) = delete;
+    GroupRecords& operator=(const GroupRecords&) = delete;
     bool current(const ExamInstance* instance) const;
 
     template <class Record>
     using Listed = std::unordered_map<int, std::vector<const Record*>>;
-    const Listed<EvalClass>& classes() const { return classes_; }
-    const Listed<EvalSchool>& schools() const { return schools_; }
-    const Listed<EvalGeneral>& generals() const { return generals_; }
+    const Listed<EvalClass>& classes() const;
+    const Listed<EvalSchool>& schools() const;
+    const Listed<EvalGeneral>& generals() const;
 
 private:
+    template <class Record>
+    struct Made {
+        std::once_flag once;
+        Listed<Record> listed;
+    };
     const ExamInstance* instance_;
     std::uint64_t evaluated_;
-    Listed<EvalClass> classes_;
-    Listed<EvalSchool> schools_;
-    Listed<EvalGeneral> generals_;
+    mutable Made<EvalClass> classes_;
+    mutable Made<EvalSchool> schools_;
+    mutable Made<EvalGeneral> generals_;
 };
 
 struct RollUpList {

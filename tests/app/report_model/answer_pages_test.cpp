@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zembrik {
@@ -144,6 +145,35 @@ TEST(DifficultyOrder, HardestEasiestAndByNumberWithTiesInQuestionOrder)
         std::vector<int> rows;
     } cases[] = {{0, {1, 0, 2}}, {1, {0, 2, 1}}, {2, {0, 1, 2}}, {5, {1, 0, 2}}, {-1, {1, 0, 2}}};
     for (const auto& c : cases) EXPECT_EQ(DifficultyOrder(t, c.order), c.rows) << c.order;
+}
+
+// A whole exam's questions with many equal ratios: every row once, the
+// ratios in order, equals by question number.
+TEST(DifficultyOrder, ManyEqualRatiosKeepQuestionOrder)
+{
+    ItemStatsTable t;
+    for (int q = 0; q < 240; ++q) {
+        ItemStats row{};
+        row.question = q + 1;
+        row.difficulty = (q * 7 % 5) / 4.0;
+        t.rows.push_back(row);
+    }
+    for (int order : {0, 1}) {
+        const std::vector<int> rows = DifficultyOrder(t, order);
+        ASSERT_EQ(rows.size(), t.rows.size()) << order;
+        std::vector<bool> seen(rows.size(), false);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            seen[static_cast<std::size_t>(rows[k])] = true;
+            if (k == 0) continue;
+            const double before = t.rows[static_cast<std::size_t>(rows[k - 1])].difficulty;
+            const double now = t.rows[static_cast<std::size_t>(rows[k])].difficulty;
+            EXPECT_TRUE(order == 0 ? before <= now : before >= now) << order << " at " << k;
+            if (before == now) {
+                EXPECT_LT(rows[k - 1], rows[k]) << order << " at " << k;
+            }
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0) << order;
+    }
 }
 
 TEST(DifficultyRatio, RightShareAverageCreditAndNothingCounted)
