@@ -114,9 +114,14 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
     const double weightWithValue = SectionWeightFraction(*exam_, section, 1.0);
     const double weightWithoutValue = SectionWeightFraction(*exam_, section, 0.0);
     const double perValidQuestion = section.ValidQS > 0 ? 1.0 / section.ValidQS : 0.0;
+    SheetItems& sheetItems = items();
+    // Summed in registers, in the same order: the stores to the records
+    // between the questions would otherwise pin them to memory.
+    double sectionScore = r.Score;
+    double wholeScore = whole.Score;
     for (int k = 1; k <= section.NumQS; ++k, ++n) {
         const int p = walk[static_cast<std::size_t>(n)];
-        const QuestionVerdict verdict = JudgeQuestion(exam_, items(), key, sheet, p);
+        const QuestionVerdict verdict = JudgeQuestion(exam_, sheetItems, key, sheet, p);
         if (verdict.kind == Verdict::Cancelled) continue;
         ++sheetValid;
         const bool inKey = p >= 0 && p < kMaxKeyQuestions;
@@ -143,9 +148,11 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
         if (w > 0.0 && v == 0.0) v = perValidQuestion;
         if (w <= 0.0 || v <= 0.0) continue;
         const double change = sign > 0 ? 100.0 * w * v : -100.0 * w * v / d;
-        r.Score = r.Score + change;
-        whole.Score = whole.Score + change;
+        sectionScore = sectionScore + change;
+        wholeScore = wholeScore + change;
     }
+    r.Score = sectionScore;
+    whole.Score = wholeScore;
     r.Net = SheetNet(r.Correct, r.FibCorrect, openPoints_, r.Wrong, d);
     r.Score = r.Score + openScore;
     whole.Score = whole.Score + openScore;
