@@ -190,6 +190,19 @@ int TrialExamRow(const CatalogueLists& lists)
     return row;
 }
 
+// The preset's data generated and a main window over it, its lists filled
+// as for an administrator.
+std::unique_ptr<MainWin> AdminWindow(datagen::Preset preset)
+{
+    FreeDatabase(Lists());
+    datagen::Generate(Lists(), {preset, 24});
+    auto main = std::make_unique<MainWin>(std::filesystem::path{});
+    User u{};
+    u.UserType = 8;
+    main->FillListsAfterLogin(u, nullptr);
+    return main;
+}
+
 // Arg: pupils. Times `step` on the window's lists filled for an
 // administrator; `ready` sets them up once. Counts the rows listed last.
 void TimeListsStep(benchmark::State& state, const std::function<void(CatalogueLists&, int examRow)>& ready,
@@ -198,15 +211,10 @@ void TimeListsStep(benchmark::State& state, const std::function<void(CatalogueLi
 {
     ScriptedDialogs dialogs;
     SetAppDialogs(&dialogs);
-    FreeDatabase(Lists());
-    datagen::Generate(Lists(), {PresetOfSize(state.range(0)), 24});
     int rows = 0;
     {
-        MainWin main{std::filesystem::path{}};
-        CatalogueLists& lists = main.catalogueLists();
-        User u{};
-        u.UserType = 8;
-        main.FillListsAfterLogin(u, nullptr);
+        const std::unique_ptr<MainWin> main = AdminWindow(PresetOfSize(state.range(0)));
+        CatalogueLists& lists = main->catalogueLists();
         const int examRow = TrialExamRow(lists);
         ready(lists, examRow);
         for (auto _ : state) {
@@ -320,16 +328,12 @@ int ClickRowsRun(const char* what)
     if (!named) preset = PresetOfSize(std::atoll(what));
     ScriptedDialogs dialogs;
     SetAppDialogs(&dialogs);
-    FreeDatabase(Lists());
-    datagen::Generate(Lists(), {preset, 24});
     QTextStream out(stdout);
     int result = 1;
     {
-        MainWin main{std::filesystem::path{}};
+        const std::unique_ptr<MainWin> window = AdminWindow(preset);
+        MainWin& main = *window;
         CatalogueLists& lists = main.catalogueLists();
-        User u{};
-        u.UserType = 8;
-        main.FillListsAfterLogin(u, nullptr);
         std::vector<int> examRows;
         if (!named) {
             if (const int row = TrialExamRow(lists)) examRows.push_back(row);
