@@ -4,6 +4,9 @@
 // sitting on the Exams tab at 1,000 and 10,000 pupils ("bench-small",
 // "bench"), each with its CPU seconds and their ratio to the smaller size;
 // bench_shell_large adds 100,000 ("bench-large", a long run left out of CI).
+// `--click-rows N` (or a preset's name) prints, instead of timing, what the
+// Exams tab shows after each step of those clicks at N pupils (rows, grid,
+// notes), to compare two builds' output.
 
 #include "lists/catalogue_lists.h"
 #include "platform/cell_grid.h"
@@ -21,12 +24,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegion>
+#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -184,6 +190,19 @@ int TrialExamRow(const CatalogueLists& lists)
     return row;
 }
 
+// The preset's data generated and a main window over it, its lists filled
+// as for an administrator.
+std::unique_ptr<MainWin> AdminWindow(datagen::Preset preset)
+{
+    FreeDatabase(Lists());
+    datagen::Generate(Lists(), {preset, 24});
+    auto main = std::make_unique<MainWin>(std::filesystem::path{});
+    User u{};
+    u.UserType = 8;
+    main->FillListsAfterLogin(u, nullptr);
+    return main;
+}
+
 // Arg: pupils. Times `step` on the window's lists filled for an
 // administrator; `ready` sets them up once. Counts the rows listed last.
 void TimeListsStep(benchmark::State& state, const std::function<void(CatalogueLists&, int examRow)>& ready,
@@ -192,15 +211,10 @@ void TimeListsStep(benchmark::State& state, const std::function<void(CatalogueLi
 {
     ScriptedDialogs dialogs;
     SetAppDialogs(&dialogs);
-    FreeDatabase(Lists());
-    datagen::Generate(Lists(), {PresetOfSize(state.range(0)), 24});
     int rows = 0;
     {
-        MainWin main{std::filesystem::path{}};
-        CatalogueLists& lists = main.catalogueLists();
-        User u{};
-        u.UserType = 8;
-        main.FillListsAfterLogin(u, nullptr);
+        const std::unique_ptr<MainWin> main = AdminWindow(PresetOfSize(state.range(0)));
+        CatalogueLists& lists = main->catalogueLists();
         const int examRow = TrialExamRow(lists);
         ready(lists, examRow);
         for (auto _ : state) {
@@ -263,12 +277,109 @@ void BM_GridPaintAtSize(benchmark::State& state)
 }
 BENCHMARK(BM_GridPaintAtSize)->Apply(SizeArgs)->Unit(benchmark::kMillisecond);
 
+// Everything a step left on the window's lists, one line a row or note.
+void PrintLists(QTextStream& out, const QString& step, MainWin& main)
+{
+    CatalogueLists& lists = main.catalogueLists();
+    out << "== " << step << "\n";
+    out << "exam " << (lists.CurrentExam != nullptr ? lists.CurrentExam->EID : 0) << " sitting "
+        << (lists.CurrentInstance != nullptr ? lists.CurrentInstance->InstanceID : 0) << "\n";
+    for (const char* name : {"StCount", "UnlistedSheetsLbl", "UncountedSheetsLbl", "SelectedExamLbl", "InstanceCntLbl"})
+        if (const auto* label = main.findChild<QLabel*>(QLatin1String(name)))
+            out << name << (label->isVisibleTo(&main) ? " shown: " : " hidden: ") << label->text() << "\n";
+    const auto printRows = [&out](const char* kind, const std::vector<ListRow>& rows) {
+        for (const ListRow& row : rows) {
+            out << kind << ' ' << row.id << ' ' << row.colour.name() << ' ' << row.grade << ' ' << row.sortKey;
+            for (const QString& cell : row.cells) out << '|' << cell;
+            out << "\n";
+        }
+    };
+    const AnswerViewContent& view = lists.answerView();
+    out << "answers " << view.shown << ' ' << QString::fromStdU16String(view.name) << ' '
+        << QString::fromStdU16String(view.resultText) << ' ' << QString::fromStdU16String(view.booklet) << "\n";
+    printRows("instance", lists.instanceRows());
+    printRows("pupil", lists.studentRows());
+    for (const char* name : {"InstanceListGrid", "StudentList1"}) {
+        const auto* grid = main.findChild<CellGridView*>(QLatin1String(name));
+        if (grid == nullptr) continue;
+        const CellGridModel& m = grid->model();
+        out << name << " rows " << m.rowCount() << " selected " << grid->selectedRow() << "\n";
+        for (int r = 0; r < m.rowCount(); ++r) {
+            out << r;
+            for (int c = 0; c < m.columnCount(); ++c) {
+                const GridCell& cell = m.cell(c, r);
+                out << '|' << cell.text;
+                if (cell.color) out << '~' << cell.color->name();
+                if (cell.background) out << '^' << cell.background->name();
+            }
+            out << "\n";
+        }
+    }
+    out.flush();
+}
+
+// The clicks the benchmarks time, each step's lists printed: at a size of
+// the roll on its trial exam, or on every exam with sittings of a named
+// preset (one with odd sheets: doubled, unknown, of another grade).
+int ClickRowsRun(const char* what)
+{
+    datagen::Preset preset{};
+    const bool named = datagen::PresetFromName(what, preset);
+    if (!named) preset = PresetOfSize(std::atoll(what));
+    ScriptedDialogs dialogs;
+    SetAppDialogs(&dialogs);
+    QTextStream out(stdout);
+    int result = 1;
+    {
+        const std::unique_ptr<MainWin> window = AdminWindow(preset);
+        MainWin& main = *window;
+        CatalogueLists& lists = main.catalogueLists();
+        std::vector<int> examRows;
+        if (!named) {
+            if (const int row = TrialExamRow(lists)) examRows.push_back(row);
+        } else {
+            for (std::size_t r = 0; r < lists.examRows().size(); ++r) {
+                const Exam* e = FindExam(Lists(), lists.examRows()[r].id);
+                if (e != nullptr && e->instances.count > 0) examRows.push_back(static_cast<int>(r) + 1);
+            }
+        }
+        for (int examRow : examRows) {
+            const QString exam = QStringLiteral("exam %1").arg(examRow);
+            lists.ExamListGridSelectCell(examRow);
+            PrintLists(out, exam, main);
+            for (int sitting = static_cast<int>(lists.instanceRows().size()); sitting >= 1; --sitting) {
+                lists.InstanceListGridSelectCell(sitting);
+                PrintLists(out, exam + QStringLiteral(" sitting %1").arg(sitting), main);
+            }
+            for (int item : {1, 0}) {
+                lists.SchoolSelect->setCurrentIndex(item);
+                lists.SchoolSelectChange();
+                PrintLists(out, exam + QStringLiteral(" school %1").arg(item), main);
+            }
+            lists.SortSelect->setCurrentIndex(2);
+            lists.SortSelectChange();
+            PrintLists(out, exam + QStringLiteral(" sorted"), main);
+            lists.StudentList1SelectCell(3);
+            PrintLists(out, exam + QStringLiteral(" pupil 3"), main);
+            lists.SortSelect->setCurrentIndex(0);
+            lists.SortSelectChange();
+            lists.ExamListGridSelectCell(-1);
+            PrintLists(out, exam + QStringLiteral(" none"), main);
+            result = 0;
+        }
+    }
+    FreeDatabase(Lists());
+    SetAppDialogs(nullptr);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--click-rows") == 0) return ClickRowsRun(argv[2]);
     benchmark::Initialize(&argc, argv);
     zembrik::bench::SizeRatioReporter ratios;
     benchmark::RunSpecifiedBenchmarks(&ratios);

@@ -15,8 +15,10 @@
 #include <QObject>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@ class QWidget;
 namespace zembrik {
 
 class CellGridView;
+class CountedSheets;
 struct MainWinState;
 
 struct ListsHost {
@@ -228,6 +231,17 @@ private:
         std::vector<ListRow> rows;
     };
     std::optional<PreparedList> prepared_;
+    // Raised whenever studentRows_ gets other pupils.
+    std::uint64_t studentRowsMade_ = 0;
+    // The note's counts of the listed pupils, kept until the window's events
+    // run again: one click shows the note for the same list several times.
+    struct UnlistedShown {
+        StudentListFilter filter;
+        std::uint64_t rowsMade = 0;
+        std::shared_ptr<const CountedSheets> sheets;
+        UnlistedSheets counts;
+    };
+    std::optional<UnlistedShown> unlistedShown_;
 };
 
 } // namespace zembrik

@@ -93,6 +93,9 @@ std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFil
     };
     const RosterIndex roster(lists);
     const Class* lastClass = nullptr;
+    // One copy of a class's name for all its rows.
+    const Class* namedClass = nullptr;
+    QString className;
     for (const Student* s = lists.Students.head; s != nullptr; s = s->next) {
         if (f.school > 0 && s->ScID != f.school) continue;
         if (f.cls > 0 && s->CID != f.cls) continue;
@@ -110,7 +113,13 @@ std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFil
         row.id = s->SID;
         row.cells.resize(kStudentColumns);
         row.cells[0] = QString::number(static_cast<int>(rows.size()) + 1);
-        if (lastClass != nullptr) row.cells[1] = toQString(lastClass->ClassName);
+        if (lastClass != nullptr) {
+            if (lastClass != namedClass) {
+                className = toQString(lastClass->ClassName);
+                namedClass = lastClass;
+            }
+            row.cells[1] = className;
+        }
         row.cells[2] = toQString(s->Name);
         row.cells[3] = toQString(s->Last);
         row.cells[4] = QString::number(s->ZembrikID);

@@ -22,8 +22,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace zembrik {
@@ -115,6 +117,7 @@ bool CatalogueLists::ListStudents(int schoolId, int classId)
     const StudentListFilter filter = StudentFilter(schoolId, classId);
     const bool scored = prepared_ && prepared_->filter == filter;
     studentRows_ = scored ? std::move(prepared_->rows) : StudentRows(Lists(), filter);
+    ++studentRowsMade_;
     prepared_.reset();
     StCount->setText(QString::number(studentRows_.size()));
     if (CurrentExam != nullptr && CurrentInstance != nullptr)
@@ -170,7 +173,18 @@ void CatalogueLists::ShowUnlistedSheets()
 {
     const int school = CurrentSchool != nullptr ? CurrentSchool->ScID : 0;
     const int cls = CurrentClass != nullptr ? CurrentClass->CID : 0;
-    const UnlistedSheets n = UnlistedSittingSheets(Lists(), StudentFilter(school, cls), studentRows_);
+    const StudentListFilter filter = StudentFilter(school, cls);
+    // A change of the sitting's sheets brings another index, and a new count.
+    const Exam* exam = filter.catalogueExam != nullptr ? filter.catalogueExam : filter.myExam;
+    std::shared_ptr<const CountedSheets> sheets =
+        exam != nullptr && filter.instance != nullptr ? SittingSheetIndex(exam, filter.instance) : nullptr;
+    if (!unlistedShown_ || !(unlistedShown_->filter == filter) || unlistedShown_->rowsMade != studentRowsMade_ ||
+        unlistedShown_->sheets != sheets) {
+        if (!unlistedShown_) QTimer::singleShot(0, this, [this] { unlistedShown_.reset(); });
+        unlistedShown_ = UnlistedShown{filter, studentRowsMade_, std::move(sheets),
+                                       UnlistedSittingSheets(Lists(), filter, studentRows_)};
+    }
+    const UnlistedSheets n = unlistedShown_->counts;
     QStringList said;
     const auto say = [&](int count, const UiTextRef& many, const UiTextRef& one) {
         if (count > 0) said << toQString(FormatUiText(GetText(count == 1 ? one : many), {std::int64_t{count}}));
@@ -240,6 +254,18 @@ void CatalogueLists::ScoreRows(Exam* exam, ExamInstance* instance, std::vector<L
 {
     const std::shared_ptr<const CountedSheets> sheets = SittingSheetIndex(exam, instance);
     SheetListScorer scorer(exam, scoring_);
+    // The counts and nets repeat from row to row: the rows share one copy of
+    // each text (the scores, nearly all different, are not kept).
+    constexpr std::size_t kSharedTexts = 4096;
+    constexpr std::size_t kScoreCell = std::tuple_size_v<decltype(ResultCells::cells)> - 1;
+    std::unordered_map<std::u16string, QString> shared;
+    const auto text = [&shared](const std::u16string& t) {
+        const auto found = shared.find(t);
+        if (found != shared.end()) return found->second;
+        QString made = toQString(t);
+        if (shared.size() < kSharedTexts) shared.emplace(t, made);
+        return made;
+    };
     // The dialog counts listed pupils, those without a sheet included.
     ExportTotal(static_cast<int>(rows.size()));
     for (ListRow& row : rows) {
@@ -251,7 +277,8 @@ void CatalogueLists::ScoreRows(Exam* exam, ExamInstance* instance, std::vector<L
         // A sheet whose booklet has no key leaves the row as it was.
         if (!t.scored) continue;
         const ResultCells cells = ResultColumnTexts(*exam, t);
-        for (std::size_t c = 0; c < cells.cells.size(); ++c) row.cells[c + 5] = toQString(cells.cells[c]);
+        for (std::size_t c = 0; c < cells.cells.size(); ++c)
+            row.cells[c + 5] = c == kScoreCell ? toQString(cells.cells[c]) : text(cells.cells[c]);
     }
 }
 

@@ -22,11 +22,6 @@ bool IsNationalEvaluation(int evaluation)
     }
 }
 
-bool IsCancelledQuestion(const AnswerKey& key, int p)
-{
-    return p >= 0 && p < static_cast<int>(key.Answers.capacity) && key.Answers.buf[p] == u'*';
-}
-
 namespace {
 
 // An order entry that points outside booklet A's arrays links nothing.

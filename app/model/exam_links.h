@@ -15,8 +15,11 @@ namespace zembrik {
 bool IsNationalEvaluation(int evaluation);
 
 // A key position is cancelled when its letter is '*'; positions beyond the
-// key's text are not.
-bool IsCancelledQuestion(const AnswerKey& key, int p);
+// key's text are not. Inline: scoring asks once per question of every sheet.
+inline bool IsCancelledQuestion(const AnswerKey& key, int p)
+{
+    return p >= 0 && p < static_cast<int>(key.Answers.capacity) && key.Answers.buf[p] == u'*';
+}
 
 // Every section's ValidQS: its questions not cancelled ('*') in booklet A.
 // Without a key every section has 0.

@@ -31,8 +31,15 @@ public:
     Exam* exam() const { return exam_; }
 
 private:
+    // What a right and a wrong answer change the weighted score by at each
+    // step of a key's walk; `adds` is 0 where the question carries no weight.
+    struct StepWeights {
+        std::vector<char> adds;
+        std::vector<double> gain, loss;
+    };
+    const StepWeights& stepWeights(const AnswerKey& key, const std::vector<int>& walk);
     void scoreSection(const Section& section, EvalSect& r, EvalSect& whole, const Scan& sheet, const AnswerKey& key,
-                      const std::vector<int>& walk, int& n, int& sheetValid);
+                      const std::vector<int>& walk, const StepWeights& steps, int& n, int& sheetValid);
     void sbsScores(const Section& section, EvalSect& r, EvalSect& whole, int valid);
 
     Exam* exam_;
@@ -42,6 +49,7 @@ private:
     bool withCells_;
     KeyCellSlots cellSlots_;
     SectionWalks walks_;
+    std::vector<std::pair<const AnswerKey*, StepWeights>> stepWeights_;
     RecordCells cells_;
     // Made with the first sheet, once the exam surely has its sections.
     SheetItems& items()
@@ -74,6 +82,7 @@ Eval* SheetScorer::score(const Scan* sheet, const AnswerKey* key, int evaluatedA
     max_ = 0.0;
     min_ = 0.0;
     const std::vector<int>& walk = walks_.of(*key);
+    const StepWeights& steps = stepWeights(*key, walk);
     int n = 0;
     int sheetValid = 0;
     const bool sbs = exam_->Evaluation == 1 || exam_->Evaluation == 8;
@@ -81,7 +90,7 @@ Eval* SheetScorer::score(const Scan* sheet, const AnswerKey* key, int evaluatedA
         EvalSect* r = records_.newEvalSect();
         r->SectionID = section->SectionID;
         const int before = sheetValid;
-        scoreSection(*section, *r, *whole, *sheet, *key, walk, n, sheetValid);
+        scoreSection(*section, *r, *whole, *sheet, *key, walk, steps, n, sheetValid);
         if (sbs) sbsScores(*section, *r, *whole, sheetValid - before);
         AppendEvalSect(eval, r);
     }
@@ -101,25 +110,57 @@ Eval* SheetScorer::score(const Scan* sheet, const AnswerKey* key, int evaluatedA
     return eval;
 }
 
+const SheetScorer::StepWeights& SheetScorer::stepWeights(const AnswerKey& key, const std::vector<int>& walk)
+{
+    const auto made = std::find_if(stepWeights_.begin(), stepWeights_.end(),
+                                   [&key](const auto& entry) { return entry.first == &key; });
+    if (made != stepWeights_.end()) return made->second;
+    StepWeights steps;
+    steps.adds.assign(walk.size(), 0);
+    steps.gain.assign(walk.size(), 0.0);
+    steps.loss.assign(walk.size(), 0.0);
+    const int d = exam_->NumWPT;
+    std::size_t n = 0;
+    for (const Section* section = exam_->sections.head; section != nullptr; section = section->next) {
+        // The section's weight for a question with and without its own
+        // weight, and the value of a question without one.
+        const double weightWithValue = SectionWeightFraction(*exam_, *section, 1.0);
+        const double weightWithoutValue = SectionWeightFraction(*exam_, *section, 0.0);
+        const double perValidQuestion = section->ValidQS > 0 ? 1.0 / section->ValidQS : 0.0;
+        for (int k = 1; k <= section->NumQS && n < walk.size(); ++k, ++n) {
+            const int p = walk[n];
+            const bool inKey = p >= 0 && p < kMaxKeyQuestions;
+            double v = key.QWs != 0 && inKey ? key.Qweights[p] : 0.0;
+            const double w = v > 0.0 ? weightWithValue : weightWithoutValue;
+            if (w > 0.0 && v == 0.0) v = perValidQuestion;
+            if (w <= 0.0 || v <= 0.0) continue;
+            steps.adds[n] = 1;
+            steps.gain[n] = 100.0 * w * v;
+            if (d >= 1) steps.loss[n] = -100.0 * w * v / d;
+        }
+    }
+    return stepWeights_.emplace_back(&key, std::move(steps)).second;
+}
+
 void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& whole, const Scan& sheet,
-                               const AnswerKey& key, const std::vector<int>& walk, int& n, int& sheetValid)
+                               const AnswerKey& key, const std::vector<int>& walk, const StepWeights& steps, int& n,
+                               int& sheetValid)
 {
     const bool weighted = weighted_;
     const int d = exam_->NumWPT;
     double openScore = 0.0;
     openPoints_ = 0.0;
     if (withCells_) cells_.reset(&r, cellSlots_.of(key));
-    // The section's weight for a question with and without its own weight,
-    // and the value of a question without one.
-    const double weightWithValue = SectionWeightFraction(*exam_, section, 1.0);
-    const double weightWithoutValue = SectionWeightFraction(*exam_, section, 0.0);
-    const double perValidQuestion = section.ValidQS > 0 ? 1.0 / section.ValidQS : 0.0;
+    SheetItems& sheetItems = items();
+    // Summed in registers, in the same order: the stores to the records
+    // between the questions would otherwise pin them to memory.
+    double sectionScore = r.Score;
+    double wholeScore = whole.Score;
     for (int k = 1; k <= section.NumQS; ++k, ++n) {
         const int p = walk[static_cast<std::size_t>(n)];
-        const QuestionVerdict verdict = JudgeQuestion(exam_, items(), key, sheet, p);
+        const QuestionVerdict verdict = JudgeQuestion(exam_, sheetItems, key, sheet, p);
         if (verdict.kind == Verdict::Cancelled) continue;
         ++sheetValid;
-        const bool inKey = p >= 0 && p < kMaxKeyQuestions;
         EvalTopic* topic = withCells_ ? cells_.topic(p, records_) : nullptr;
         EvalSubSect* subsect = withCells_ ? cells_.subsect(p, records_) : nullptr;
 
@@ -138,14 +179,14 @@ void SheetScorer::scoreSection(const Section& section, EvalSect& r, EvalSect& wh
                          : verdict.kind == Verdict::Wrong                                    ? -1
                                                                                              : 0;
         if (!weighted || sign == 0 || (sign < 0 && d < 1)) continue;
-        double v = key.QWs != 0 && inKey ? key.Qweights[p] : 0.0;
-        const double w = v > 0.0 ? weightWithValue : weightWithoutValue;
-        if (w > 0.0 && v == 0.0) v = perValidQuestion;
-        if (w <= 0.0 || v <= 0.0) continue;
-        const double change = sign > 0 ? 100.0 * w * v : -100.0 * w * v / d;
-        r.Score = r.Score + change;
-        whole.Score = whole.Score + change;
+        const auto step = static_cast<std::size_t>(n);
+        if (steps.adds[step] == 0) continue;
+        const double change = sign > 0 ? steps.gain[step] : steps.loss[step];
+        sectionScore = sectionScore + change;
+        wholeScore = wholeScore + change;
     }
+    r.Score = sectionScore;
+    whole.Score = wholeScore;
     r.Net = SheetNet(r.Correct, r.FibCorrect, openPoints_, r.Wrong, d);
     r.Score = r.Score + openScore;
     whole.Score = whole.Score + openScore;

@@ -394,6 +394,26 @@ TEST_F(ListsTest, ASheetStoredForAStudentLeftOutListsThem)
     EXPECT_EQ(l.studentRows().size(), before + 1);
 }
 
+// The note of the sheets the list leaves out is counted once a click, and
+// a sheet read in the meantime for nobody on the roster is in it at once.
+TEST_F(ListsTest, TheUnlistedNoteCountsASheetOfNobodyAtOnce)
+{
+    CatalogueLists& l = Filled();
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    ASSERT_NE(l.CurrentInstance, nullptr);
+    const auto* note = main.findChild<QLabel*>(QStringLiteral("UnlistedSheetsLbl"));
+    ASSERT_NE(note, nullptr);
+    const QString before = note->text();
+    Scan* stray = NewScan();
+    stray->SID = 987654321;
+    AppendScan(l.CurrentInstance, stray);
+    l.SheetAdded(*l.CurrentInstance, stray->SID);
+    EXPECT_NE(note->text(), before);
+    RemoveScan(l.CurrentInstance, stray);
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    EXPECT_EQ(note->text(), before);
+}
+
 TEST_F(ListsTest, SortingKeepsTheSelectedRecord)
 {
     CatalogueLists& l = Filled();
