@@ -80,6 +80,109 @@ __attribute__((target("avx2,ssse3"))) std::size_t greysAvx2(const unsigned char*
 
 ZEMBRIK_EXACT_VECTORS_END
 
+// greyOfBgr's grey is floor(E) for E = 0.212671 R + 0.71516 G + 0.072169 B
+// taken exactly, since E lies at least 1e-6 off a whole number unless it is
+// one, which it is only where the three channels are equal: there the sum
+// in double falls just under it for these greys.
+constexpr unsigned char kGreysBelowWhole[] = {19, 31, 38, 62, 76, 124, 125, 152, 248, 250};
+
+// E in fifteen fraction bits, by whole weights that add up to 1 << 15: its
+// whole part is E's over every colour whose fraction lies 76 / 32768 or
+// more off a whole number (the tests weigh every colour).
+constexpr int kWeightRed = 6969, kWeightGreen = 23434, kWeightBlue = 2365;
+constexpr int kWholeMargin = 96;
+
+// kGreysBelowWhole as two tables for a byte lookup: by low nibble, the bits
+// of the high nibbles it goes with; by high nibble, its own bit.
+struct NibbleTables {
+    alignas(16) unsigned char byLow[16] = {};
+    alignas(16) unsigned char highBit[16] = {};
+};
+
+constexpr NibbleTables belowWholeTables()
+{
+    NibbleTables t;
+    int bits = 0;
+    for (const unsigned char g : kGreysBelowWhole) {
+        const int high = g >> 4;
+        if (!t.highBit[high]) t.highBit[high] = static_cast<unsigned char>(1 << bits++);
+        t.byLow[g & 15] = static_cast<unsigned char>(t.byLow[g & 15] | t.highBit[high]);
+    }
+    return t;
+}
+
+constexpr NibbleTables kBelowWhole = belowWholeTables();
+
+// Whether each byte of `greys` is one of kGreysBelowWhole, as 0xff.
+__attribute__((target("avx2"))) inline __m128i belowWhole(__m128i greys)
+{
+    const __m128i nibble = _mm_set1_epi8(15);
+    const __m128i low = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kBelowWhole.byLow)),
+                                         _mm_and_si128(greys, nibble));
+    const __m128i high = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kBelowWhole.highBit)),
+                                          _mm_and_si128(_mm_srli_epi16(greys, 4), nibble));
+    return _mm_xor_si128(_mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128()), _mm_set1_epi8(-1));
+}
+
+// Eight pixels from 24 bytes at `p`: their weighed sums in fifteen fraction
+// bits, and their red channels.
+__attribute__((target("avx2"))) inline void weighEight(const unsigned char* p, __m256i& sum, __m256i& red)
+{
+    // Pixels 0-3 in the low lane, 4-7 (from byte 12, 4 into the second load)
+    // in the high one.
+    const __m256i bytes =
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 8), reinterpret_cast<const __m128i*>(p));
+    const __m256i blueGreen =
+        _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1, 4, -1, 5,
+                                                    -1, 7, -1, 8, -1, 10, -1, 11, -1, 13, -1, 14, -1));
+    red = _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 6,
+                                                      -1, -1, -1, 9, -1, -1, -1, 12, -1, -1, -1, 15, -1, -1, -1));
+    sum = _mm256_add_epi32(_mm256_madd_epi16(blueGreen, _mm256_set1_epi32(kWeightBlue | (kWeightGreen << 16))),
+                           _mm256_madd_epi16(red, _mm256_set1_epi32(kWeightRed)));
+}
+
+// Lanes whose grey the whole sum does not settle: its fraction near a whole
+// number, the three channels not all equal.
+__attribute__((target("avx2"))) inline __m256i unsettled(__m256i sum, __m256i red)
+{
+    const __m256i fraction = _mm256_and_si256(sum, _mm256_set1_epi32((1 << 15) - 1));
+    const __m256i off = _mm256_abs_epi32(_mm256_sub_epi32(fraction, _mm256_set1_epi32(1 << 14)));
+    const __m256i near = _mm256_cmpgt_epi32(off, _mm256_set1_epi32((1 << 14) - kWholeMargin));
+    return _mm256_andnot_si256(_mm256_cmpeq_epi32(sum, _mm256_slli_epi32(red, 15)), near);
+}
+
+// greyOfBgr's greys sixteen at a time from whole sums; a sixteen whose sums
+// leave a grey unsettled goes to the doubles.
+__attribute__((target("avx2"))) std::size_t greysWholeAvx2(const unsigned char* bgr, std::size_t count,
+                                                           unsigned char* out)
+{
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const unsigned char* p = bgr + 3 * i;
+        __m256i sum0, red0, sum1, red1;
+        weighEight(p, sum0, red0);
+        weighEight(p + 24, sum1, red1);
+        if (!_mm256_testz_si256(_mm256_or_si256(unsettled(sum0, red0), unsettled(sum1, red1)), _mm256_set1_epi32(-1))) {
+            greysAvx2(p, 16, out + i);
+            continue;
+        }
+        // Lane order after the packs: 0-3, 8-11 | 4-7, 12-15; put back by
+        // the permute.
+        const __m256i words = _mm256_permute4x64_epi64(
+            _mm256_packus_epi32(_mm256_srli_epi32(sum0, 15), _mm256_srli_epi32(sum1, 15)), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i equal =
+            _mm256_permute4x64_epi64(_mm256_packs_epi32(_mm256_cmpeq_epi32(sum0, _mm256_slli_epi32(red0, 15)),
+                                                        _mm256_cmpeq_epi32(sum1, _mm256_slli_epi32(red1, 15))),
+                                     _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i greys = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        const __m128i grey = _mm_packs_epi16(_mm256_castsi256_si128(equal), _mm256_extracti128_si256(equal, 1));
+        // Less one (adding -1) where three equal channels sum just under a whole grey.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_add_epi8(greys, _mm_and_si128(grey, belowWhole(greys))));
+    }
+    return i;
+}
+
 // The sums of neighbouring pixels' channels of twelve bytes at `p` and
 // twelve at p + 12, six words to a lane. (A helper, not a lambda: a lambda
 // does not take on its function's target.)
@@ -136,7 +239,8 @@ void greysOfBgr(const unsigned char* bgr, std::size_t count, unsigned char* out,
         i = greysAvx512(bgr, count, out);
         break;
     case GreyInstructions::Avx2:
-        i = greysAvx2(bgr, count, out);
+        i = greysWholeAvx2(bgr, count, out);
+        i += greysAvx2(bgr + 3 * i, count - i, out + i);
         break;
     case GreyInstructions::Scalar:
         break;

@@ -16,8 +16,9 @@ inline int greyOfBgr(const unsigned char* px)
 // Vector widths, narrowest first; each gives the same greys.
 enum class GreyInstructions { Scalar, Avx2, Avx512 };
 
-// greyOfBgr of `count` pixels, into `out`: the same doubles, added in the
-// same order, eight pixels at a time with no wider vectors than `widest`
+// greyOfBgr of `count` pixels, into `out`: from whole sums where they
+// settle the grey (AVX2), otherwise the same doubles added in the same
+// order, eight pixels at a time with no wider vectors than `widest`
 // (nor wider than the processor has). AVX2 unless asked: 512-bit doubles
 // lower the clock of the whole core for a while on many processors, and a
 // camera frame read after them took longer than they save.

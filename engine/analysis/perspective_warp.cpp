@@ -323,23 +323,24 @@ __attribute__((target("avx2"))) int sampleWindowsAvx2(const cv::Mat& src, const 
     return i;
 }
 
-std::uint64_t eightBytes(const unsigned char* p)
+// The eight bytes at `p` in each quarter of a vector.
+__attribute__((target("avx2"))) inline __m256i broadcastEight(const unsigned char* p)
 {
-    std::uint64_t v;
+    long long v;
     std::memcpy(&v, p, sizeof v);
-    return v;
+    return _mm256_set1_epi64x(v);
 }
 
 // Four pixels' pairs of neighbours, eight bytes from each of four places,
 // as each pixel's (left, right) bytes of blue, green and red side by side,
-// two pixels to a 128-bit lane.
+// two pixels to a 128-bit lane. The eights are broadcast and blended in:
+// loads and blends, where inserting them would take the shuffle port that
+// the weighing needs.
 __attribute__((target("avx2"))) inline __m256i colourPairs(const unsigned char* data, const int* offsets, __m256i order)
 {
-    return _mm256_shuffle_epi8(_mm256_setr_epi64x(static_cast<long long>(eightBytes(data + offsets[0])),
-                                                  static_cast<long long>(eightBytes(data + offsets[1])),
-                                                  static_cast<long long>(eightBytes(data + offsets[2])),
-                                                  static_cast<long long>(eightBytes(data + offsets[3]))),
-                               order);
+    const __m256i low = _mm256_blend_epi32(broadcastEight(data + offsets[0]), broadcastEight(data + offsets[1]), 0x0c);
+    const __m256i high = _mm256_blend_epi32(broadcastEight(data + offsets[2]), broadcastEight(data + offsets[3]), 0xc0);
+    return _mm256_shuffle_epi8(_mm256_blend_epi32(low, high, 0xf0), order);
 }
 
 // Four pixels' blue, green and red from their neighbours' pairs, weighed
@@ -385,6 +386,9 @@ __attribute__((target("avx2"))) int sampleColourInsideAvx2(const cv::Mat& src, c
         __m256i fx, fy;
         alignas(32) int offsets[8];
         if (!eightPlaces<3>(xs + i, ys + i, limitX, limitY, step, fx, fy, offsets)) break;
+        // Read back from memory: taken out of the vector one by one, they
+        // would take the shuffle port too.
+        asm("" : "+m"(offsets));
         // (32 - ax, ax) as two bytes, and (32 - ay, ay) as two words, of each pixel.
         const __m256i ax = _mm256_and_si256(fx, mask), ay = _mm256_and_si256(fy, mask);
         const __m256i xPair = _mm256_or_si256(_mm256_sub_epi32(steps, ax), _mm256_slli_epi32(ax, 8));
