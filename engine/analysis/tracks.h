@@ -199,6 +199,11 @@ public:
     // Takes the pixel off the track and frees its record, to the pool when
     // there is one; returns the pixels left on the track.
     int releasePixel(pix_track* track, pix_plot* pixel);
+    // Keeps the pixels of `track` for which keep(x, y) holds, in their
+    // order, and frees the others as releasePixel would one by one, in one
+    // go; returns the pixels left.
+    template <typename Keep>
+    int keepPixels(pix_track* track, Keep keep);
     bool attachPixel4(pix_plot* pixel);
     bool attachPixel8(pix_plot* pixel);
     int groupPixels4(PlotsDB& plots);
@@ -319,5 +324,39 @@ private:
     int mergeGroups();
     pix_track* findChoiceTrack(int type, int itemNumber, int valueCode) const;
 };
+
+template <typename Keep>
+int TracksDB::keepPixels(pix_track* track, Keep keep)
+{
+    pix_plot* kept = nullptr;
+    pix_plot* freed = nullptr;
+    pix_plot** freedEnd = &freed;
+    int count = 0;
+    for (pix_plot* p = track->firstPixel; p; p = p->next) {
+        if (keep(p->x, p->y)) {
+            p->prev = kept;
+            if (kept)
+                kept->next = p;
+            else
+                track->firstPixel = p;
+            kept = p;
+            ++count;
+        } else {
+            *freedEnd = p;
+            freedEnd = &p->next;
+        }
+    }
+    if (!freed) return track->pixelCount;
+    if (kept)
+        kept->next = nullptr;
+    else
+        track->firstPixel = nullptr;
+    track->lastPixel = kept;
+    track->pixelCount = count;
+    *freedEnd = nullptr;
+    releasePixels(pool_.get(), freed);
+    statsFresh_ = false;
+    return count;
+}
 
 } // namespace zembrik::engine

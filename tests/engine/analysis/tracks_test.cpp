@@ -599,6 +599,51 @@ TEST(Tracks, ReleasedPixelsLeaveTheTrackWholeAndGoToThePool)
     EXPECT_EQ(u->lastPixel->next, nullptr);
 }
 
+// Keeping the pixels a rule allows frees the others as releasing them one by
+// one would: the same pixels, in the same order both ways, with the same
+// records back in the pool.
+TEST(Tracks, KeptPixelsAreThoseReleasingTheOthersLeaves)
+{
+    const struct {
+        const char* name;
+        bool (*keep)(int x, int y);
+    } rules[] = {
+        {"all", [](int, int) { return true; }},
+        {"none", [](int, int) { return false; }},
+        {"every other", [](int x, int y) { return (x + y) % 2 == 0; }},
+        {"all but the first", [](int x, int y) { return x != 0 || y != 0; }},
+        {"only the last", [](int x, int y) { return x == 3 && y == 3; }},
+        {"the inner square", [](int x, int y) { return x > 0 && x < 3 && y > 0 && y < 3; }},
+    };
+    for (const auto& rule : rules) {
+        const auto onePool = std::make_shared<RecordPool>();
+        const auto bulkPool = std::make_shared<RecordPool>();
+        TracksDB oneByOne, bulk;
+        oneByOne.setPool(onePool);
+        bulk.setPool(bulkPool);
+        pix_track* a = addBlob(oneByOne, square(0, 0, 4), 40);
+        pix_track* b = addBlob(bulk, square(0, 0, 4), 40);
+        for (pix_plot* p = a->firstPixel; p;) {
+            pix_plot* next = p->next;
+            if (!rule.keep(p->x, p->y)) oneByOne.releasePixel(a, p);
+            p = next;
+        }
+        EXPECT_EQ(bulk.keepPixels(b, rule.keep), a->pixelCount) << rule.name;
+        EXPECT_EQ(b->pixelCount, a->pixelCount) << rule.name;
+        EXPECT_EQ(bulkPool->sparePixels(), onePool->sparePixels()) << rule.name;
+        Pixels forward[2], backward[2];
+        for (int i = 0; i < 2; ++i) {
+            const pix_track* t = i == 0 ? a : b;
+            for (const pix_plot* p = t->firstPixel; p; p = p->next) forward[i].emplace_back(p->x, p->y);
+            for (const pix_plot* p = t->lastPixel; p; p = p->prev) backward[i].emplace_back(p->x, p->y);
+        }
+        EXPECT_EQ(forward[1], forward[0]) << rule.name;
+        EXPECT_EQ(backward[1], backward[0]) << rule.name;
+        EXPECT_EQ(static_cast<int>(forward[1].size()), b->pixelCount) << rule.name;
+        EXPECT_EQ(b->firstPixel == nullptr, b->lastPixel == nullptr) << rule.name;
+    }
+}
+
 TEST(Tracks, AdoptTakesTheTracksAndTheIdsToCome)
 {
     TracksDB tracks;
@@ -633,6 +678,8 @@ TEST(Tracks, StatisticsGoStaleWhenTheTracksChange)
         {"adopting another list", [](TracksDB& t, TracksDB& o) { t.adopt(o); }},
         {"being adopted", [](TracksDB& t, TracksDB& o) { o.adopt(t); }},
         {"releasing a pixel", [](TracksDB& t, TracksDB&) { t.releasePixel(t.first, t.first->firstPixel); }},
+        {"keeping some pixels",
+         [](TracksDB& t, TracksDB&) { t.keepPixels(t.first, [](int x, int) { return x > 0; }); }},
     };
     for (const auto& way : ways) {
         TracksDB tracks, other;
