@@ -847,7 +847,7 @@ bool RegionsDB::onLine(const th_region* r, int x, int y)
     return false;
 }
 
-void RegionsDB::markLine(const th_region* r, unsigned char* raster, int columns, int rows)
+void RegionsDB::markLine(const th_region* r, unsigned char* raster, int columns, int rows, unsigned char value)
 {
     if (!r || !raster || columns <= 0 || rows <= 0) return;
     const long long minX = std::max<long long>(0, std::min(r->x1, r->x2));
@@ -855,7 +855,7 @@ void RegionsDB::markLine(const th_region* r, unsigned char* raster, int columns,
     const long long minY = std::max<long long>(0, std::min(r->y1, r->y2));
     const long long maxY = std::min<long long>(rows - 1, std::max(r->y1, r->y2));
     if (minX > maxX || minY > maxY) return;
-    const auto set = [&](long long x, long long y) { raster[y * columns + x] = 1; };
+    const auto set = [&](long long x, long long y) { raster[y * columns + x] = value; };
     const long long dx = static_cast<long long>(r->x2) - r->x1;
     const long long dy = static_cast<long long>(r->y2) - r->y1;
     // Inside its box a level or upright line holds every pixel.

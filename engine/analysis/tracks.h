@@ -157,9 +157,10 @@ public:
     th_region* findRegionOnLine(int x, int y, int type) const;
     // Whether (x, y) lies on the region's line, whatever its type.
     static bool onLine(const th_region* region, int x, int y);
-    // Sets to 1 every pixel of a `columns` x `rows` raster (one byte each,
-    // row after row) for which onLine holds, without testing the others.
-    static void markLine(const th_region* region, unsigned char* raster, int columns, int rows);
+    // Sets to `value` every pixel of a `columns` x `rows` raster (one byte
+    // each, row after row) for which onLine holds, without testing the others.
+    static void markLine(const th_region* region, unsigned char* raster, int columns, int rows,
+                         unsigned char value = 1);
 };
 
 // The dark pixels of a band of a grey raster: those under `below` that are

@@ -635,9 +635,23 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
     // Second search with the lines cut out, from a raster of the lines. A
     // pixel on a line lies in its box, so each line is drawn on its own; the
     // search reads the raster only inside the band.
-    std::vector<unsigned char> cut(static_cast<size_t>(cols) * rows, 0);
+    // The raster stays from frame to frame, clear between searches: the
+    // lines are drawn again in 0 when this search ends.
+    std::vector<unsigned char>& cut = cameraLineCut;
+    if (cut.size() < static_cast<size_t>(cols) * rows) cut.assign(static_cast<size_t>(cols) * rows, 0);
+    std::vector<th_region> drawn;
     for (const th_region* g = regions.first; g; g = g->next)
-        if (g->type == 1 || g->type == 2) RegionsDB::markLine(g, cut.data(), cols, rows);
+        if (g->type == 1 || g->type == 2) drawn.push_back(*g);
+    const struct Undraw {
+        const std::vector<th_region>& lines;
+        std::vector<unsigned char>& raster;
+        int columns, rows;
+        ~Undraw()
+        {
+            for (const th_region& g : lines) RegionsDB::markLine(&g, raster.data(), columns, rows, 0);
+        }
+    } undraw{drawn, cut, cols, rows};
+    for (const th_region& g : drawn) RegionsDB::markLine(&g, cut.data(), cols, rows);
     // Lines that cross no dark pixel of the band leave the second search the
     // first one's dark pixels, so its tracks: those are kept, without the
     // layout's choices. The tracks outside the frame, dropped above, the

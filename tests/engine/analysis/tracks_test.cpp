@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -725,6 +726,10 @@ TEST(Regions, MarkedLinesHoldExactlyThePixelsOnThem)
         if (l[0] == 3 && l[1] == 5) {
             EXPECT_EQ(marked, 28);
         }
+        // Drawn again in 0, the line leaves the raster clear.
+        RegionsDB::markLine(&r, raster.data(), columns, rows, 0);
+        EXPECT_EQ(std::count(raster.begin(), raster.end(), 0), columns * rows)
+            << "line " << l[0] << "," << l[1] << " " << l[2] << "," << l[3];
     }
 }
 
