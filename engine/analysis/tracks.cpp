@@ -651,6 +651,33 @@ pix_track* TracksDB::findLeastMark(int type, double answer_key_choice::*place,
     return best;
 }
 
+std::vector<pix_track*> TracksDB::leastMarks(int type, double answer_key_choice::*place, int most) const
+{
+    std::vector<pix_track*> marks;
+    if (most <= 0) return marks;
+    bool ordered = true;
+    for (pix_track* t = first; t; t = t->next)
+        if (t->choice && t->choice->type == type) {
+            marks.push_back(t);
+            ordered = ordered && !std::isnan(t->choice->*place);
+        }
+    if (ordered) {
+        std::stable_sort(marks.begin(), marks.end(), [place](const pix_track* a, const pix_track* b) {
+            return a->choice->*place < b->choice->*place;
+        });
+        if (marks.size() > static_cast<size_t>(most)) marks.resize(static_cast<size_t>(most));
+        return marks;
+    }
+    // A place that is no number orders nothing: taken one by one.
+    marks.clear();
+    while (static_cast<int>(marks.size()) < most)
+        if (pix_track* t = findLeastMark(type, place, marks))
+            marks.push_back(t);
+        else
+            break;
+    return marks;
+}
+
 pix_track* TracksDB::findLeftmostColumnMark() const
 {
     return findLeastMark(CHOICE_TYPE_COLUMN_TIMING, &answer_key_choice::centreX);

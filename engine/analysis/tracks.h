@@ -256,6 +256,10 @@ public:
     // choice `type`, other than those in `skip`.
     pix_track* findLeastMark(int type, double answer_key_choice::*place,
                              const std::vector<pix_track*>& skip = {}) const;
+    // The tracks of choice `type` in the order findLeastMark takes them,
+    // each one skipped once taken: by least `place`, ties in list order; at
+    // most `most` of them.
+    std::vector<pix_track*> leastMarks(int type, double answer_key_choice::*place, int most) const;
     pix_track* findLeftmostColumnMark() const;
     pix_track* findTopmostRowMark() const;
     pix_track* findRowMarkTrack(int itemNumber, int valueCode) const;

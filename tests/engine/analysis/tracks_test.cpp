@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -324,6 +325,42 @@ TEST(Tracks, MarkFinders)
     answer_key_choice probe{};
     probe.centreX = 0.1005;
     EXPECT_EQ(tracks.findTrackAtChoice(&probe), c2);
+}
+
+// The marks in the order the timing-mark search takes them one by one, each
+// least place not taken yet, the first on the list among equals: ties,
+// other types, a place that is no number and a limit below the count.
+TEST(Tracks, LeastMarksComeInTheOrderTheyAreTakenOneByOne)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, double>> marks; // type, centreX
+        int most;
+    } cases[] = {
+        {"ties in list order", {{13, 0.3}, {13, 0.1}, {13, 0.3}, {12, 0.0}, {13, 0.1}, {13, 0.2}}, 10},
+        {"fewer asked for", {{13, 0.4}, {13, 0.2}, {13, 0.4}, {13, 0.1}}, 2},
+        {"none asked for", {{13, 0.4}}, 0},
+        {"none of the type", {{12, 0.4}, {12, 0.1}}, 3},
+        {"a place that is no number", {{13, 0.3}, {13, nan}, {13, 0.1}, {13, 0.2}}, 4},
+        {"no number first", {{13, nan}, {13, 0.3}, {13, 0.1}}, 3},
+    };
+    for (const auto& c : cases) {
+        TracksDB tracks;
+        for (const auto& [type, x] : c.marks) {
+            pix_track* t = addBlob(tracks, {{0, 0}}, 40);
+            t->choice = new answer_key_choice();
+            t->choice->type = type;
+            t->choice->centreX = x;
+        }
+        std::vector<pix_track*> oneByOne;
+        while (static_cast<int>(oneByOne.size()) < c.most)
+            if (pix_track* t = tracks.findLeastMark(13, &answer_key_choice::centreX, oneByOne))
+                oneByOne.push_back(t);
+            else
+                break;
+        EXPECT_EQ(tracks.leastMarks(13, &answer_key_choice::centreX, c.most), oneByOne) << c.name;
+    }
 }
 
 TEST(Tracks, TimelineLookupKeepsTheNearestEvenWhenItFails)
