@@ -651,6 +651,33 @@ pix_track* TracksDB::findLeastMark(int type, double answer_key_choice::*place,
     return best;
 }
 
+std::vector<pix_track*> TracksDB::leastMarks(int type, double answer_key_choice::*place, int most) const
+{
+    std::vector<pix_track*> marks;
+    if (most <= 0) return marks;
+    bool ordered = true;
+    for (pix_track* t = first; t; t = t->next)
+        if (t->choice && t->choice->type == type) {
+            marks.push_back(t);
+            ordered = ordered && !std::isnan(t->choice->*place);
+        }
+    if (ordered) {
+        std::stable_sort(marks.begin(), marks.end(), [place](const pix_track* a, const pix_track* b) {
+            return a->choice->*place < b->choice->*place;
+        });
+        if (marks.size() > static_cast<size_t>(most)) marks.resize(static_cast<size_t>(most));
+        return marks;
+    }
+    // A place that is no number orders nothing: taken one by one.
+    marks.clear();
+    while (static_cast<int>(marks.size()) < most)
+        if (pix_track* t = findLeastMark(type, place, marks))
+            marks.push_back(t);
+        else
+            break;
+    return marks;
+}
+
 pix_track* TracksDB::findLeftmostColumnMark() const
 {
     return findLeastMark(CHOICE_TYPE_COLUMN_TIMING, &answer_key_choice::centreX);
@@ -847,7 +874,7 @@ bool RegionsDB::onLine(const th_region* r, int x, int y)
     return false;
 }
 
-void RegionsDB::markLine(const th_region* r, unsigned char* raster, int columns, int rows)
+void RegionsDB::markLine(const th_region* r, unsigned char* raster, int columns, int rows, unsigned char value)
 {
     if (!r || !raster || columns <= 0 || rows <= 0) return;
     const long long minX = std::max<long long>(0, std::min(r->x1, r->x2));
@@ -855,7 +882,7 @@ void RegionsDB::markLine(const th_region* r, unsigned char* raster, int columns,
     const long long minY = std::max<long long>(0, std::min(r->y1, r->y2));
     const long long maxY = std::min<long long>(rows - 1, std::max(r->y1, r->y2));
     if (minX > maxX || minY > maxY) return;
-    const auto set = [&](long long x, long long y) { raster[y * columns + x] = 1; };
+    const auto set = [&](long long x, long long y) { raster[y * columns + x] = value; };
     const long long dx = static_cast<long long>(r->x2) - r->x1;
     const long long dy = static_cast<long long>(r->y2) - r->y1;
     // Inside its box a level or upright line holds every pixel.

@@ -157,9 +157,10 @@ public:
     th_region* findRegionOnLine(int x, int y, int type) const;
     // Whether (x, y) lies on the region's line, whatever its type.
     static bool onLine(const th_region* region, int x, int y);
-    // Sets to 1 every pixel of a `columns` x `rows` raster (one byte each,
-    // row after row) for which onLine holds, without testing the others.
-    static void markLine(const th_region* region, unsigned char* raster, int columns, int rows);
+    // Sets to `value` every pixel of a `columns` x `rows` raster (one byte
+    // each, row after row) for which onLine holds, without testing the others.
+    static void markLine(const th_region* region, unsigned char* raster, int columns, int rows,
+                         unsigned char value = 1);
 };
 
 // The dark pixels of a band of a grey raster: those under `below` that are
@@ -199,6 +200,11 @@ public:
     // Takes the pixel off the track and frees its record, to the pool when
     // there is one; returns the pixels left on the track.
     int releasePixel(pix_track* track, pix_plot* pixel);
+    // Keeps the pixels of `track` for which keep(x, y) holds, in their
+    // order, and frees the others as releasePixel would one by one, in one
+    // go; returns the pixels left.
+    template <typename Keep>
+    int keepPixels(pix_track* track, Keep keep);
     bool attachPixel4(pix_plot* pixel);
     bool attachPixel8(pix_plot* pixel);
     int groupPixels4(PlotsDB& plots);
@@ -250,6 +256,10 @@ public:
     // choice `type`, other than those in `skip`.
     pix_track* findLeastMark(int type, double answer_key_choice::*place,
                              const std::vector<pix_track*>& skip = {}) const;
+    // The tracks of choice `type` in the order findLeastMark takes them,
+    // each one skipped once taken: by least `place`, ties in list order; at
+    // most `most` of them.
+    std::vector<pix_track*> leastMarks(int type, double answer_key_choice::*place, int most) const;
     pix_track* findLeftmostColumnMark() const;
     pix_track* findTopmostRowMark() const;
     pix_track* findRowMarkTrack(int itemNumber, int valueCode) const;
@@ -319,5 +329,39 @@ private:
     int mergeGroups();
     pix_track* findChoiceTrack(int type, int itemNumber, int valueCode) const;
 };
+
+template <typename Keep>
+int TracksDB::keepPixels(pix_track* track, Keep keep)
+{
+    pix_plot* kept = nullptr;
+    pix_plot* freed = nullptr;
+    pix_plot** freedEnd = &freed;
+    int count = 0;
+    for (pix_plot* p = track->firstPixel; p; p = p->next) {
+        if (keep(p->x, p->y)) {
+            p->prev = kept;
+            if (kept)
+                kept->next = p;
+            else
+                track->firstPixel = p;
+            kept = p;
+            ++count;
+        } else {
+            *freedEnd = p;
+            freedEnd = &p->next;
+        }
+    }
+    if (!freed) return track->pixelCount;
+    if (kept)
+        kept->next = nullptr;
+    else
+        track->firstPixel = nullptr;
+    track->lastPixel = kept;
+    track->pixelCount = count;
+    *freedEnd = nullptr;
+    releasePixels(pool_.get(), freed);
+    statsFresh_ = false;
+    return count;
+}
 
 } // namespace zembrik::engine

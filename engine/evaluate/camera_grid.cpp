@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zembrik::engine {
 
 namespace {
@@ -45,12 +49,31 @@ struct GreySums {
 
     void add(const unsigned char* greys, std::size_t n)
     {
-        // Chunks whose squares fit 32 bits, which the compiler adds many at a time.
+        // Chunks whose squares fit 32 bits, a lane's share too.
         constexpr std::size_t kChunk = 1 << 14;
         for (std::size_t from = 0; from < n; from += kChunk) {
             const std::size_t to = std::min(n, from + kChunk);
             std::uint32_t s = 0, q = 0;
-            for (std::size_t i = from; i < to; ++i) {
+            std::size_t i = from;
+#if defined(__SSE2__)
+            // Sixteen greys a step: their sum in two halves, their squares in
+            // pairs (a pair's sum fits 17 bits, so the signed products do).
+            const __m128i zero = _mm_setzero_si128();
+            __m128i sums = zero, squared = zero;
+            for (; i + 16 <= to; i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(greys + i));
+                sums = _mm_add_epi64(sums, _mm_sad_epu8(v, zero));
+                const __m128i low = _mm_unpacklo_epi8(v, zero), high = _mm_unpackhi_epi8(v, zero);
+                squared = _mm_add_epi32(squared, _mm_add_epi32(_mm_madd_epi16(low, low), _mm_madd_epi16(high, high)));
+            }
+            alignas(16) std::uint64_t halves[2];
+            alignas(16) std::uint32_t lanes[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(halves), sums);
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), squared);
+            s += static_cast<std::uint32_t>(halves[0] + halves[1]);
+            q += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+#endif
+            for (; i < to; ++i) {
                 const std::uint32_t g = greys[i];
                 s += g;
                 q += g * g;
@@ -635,9 +658,23 @@ pix_track* EvalImageProcessing::locateCameraGrid(const unsigned char* pixels, in
     // Second search with the lines cut out, from a raster of the lines. A
     // pixel on a line lies in its box, so each line is drawn on its own; the
     // search reads the raster only inside the band.
-    std::vector<unsigned char> cut(static_cast<size_t>(cols) * rows, 0);
+    // The raster stays from frame to frame, clear between searches: the
+    // lines are drawn again in 0 when this search ends.
+    std::vector<unsigned char>& cut = cameraLineCut;
+    if (cut.size() < static_cast<size_t>(cols) * rows) cut.assign(static_cast<size_t>(cols) * rows, 0);
+    std::vector<th_region> drawn;
     for (const th_region* g = regions.first; g; g = g->next)
-        if (g->type == 1 || g->type == 2) RegionsDB::markLine(g, cut.data(), cols, rows);
+        if (g->type == 1 || g->type == 2) drawn.push_back(*g);
+    const struct Undraw {
+        const std::vector<th_region>& lines;
+        std::vector<unsigned char>& raster;
+        int columns, rows;
+        ~Undraw()
+        {
+            for (const th_region& g : lines) RegionsDB::markLine(&g, raster.data(), columns, rows, 0);
+        }
+    } undraw{drawn, cut, cols, rows};
+    for (const th_region& g : drawn) RegionsDB::markLine(&g, cut.data(), cols, rows);
     // Lines that cross no dark pixel of the band leave the second search the
     // first one's dark pixels, so its tracks: those are kept, without the
     // layout's choices. The tracks outside the frame, dropped above, the

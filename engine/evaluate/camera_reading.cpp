@@ -386,11 +386,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             PolygonRows inside(4, points);
             for (pix_track* t = tracks.first; t;) {
                 pix_track* next = t->next;
-                for (pix_plot* p = t->firstPixel; p;) {
-                    pix_plot* pn = p->next;
-                    if (!inside.contains(p->x, p->y)) tracks.releasePixel(t, p);
-                    p = pn;
-                }
+                tracks.keepPixels(t, [&inside](int x, int y) { return inside.contains(x, y); });
                 if (t->pixelCount > minMatchPixels) {
                     TracksDB::computeTrackStats(t);
                     TracksDB::computeEdgeDistances(frameTrack, t);

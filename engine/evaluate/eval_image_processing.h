@@ -327,6 +327,9 @@ protected:
     bool frameSearchInset = false;
     // Whether the last prepareCameraImage found a card's frame, grid or not.
     bool cameraFrameFound = false;
+    // The camera grid's lines, one byte per work-image pixel, 1 on a line;
+    // all 0 between searches.
+    std::vector<unsigned char> cameraLineCut;
     // The greys of the band a refined frame search last found its frame in,
     // that band (x1, x2, y1, y2) and its threshold: the grid's search of the
     // same band reads them again.

@@ -193,23 +193,21 @@ int EvalImageProcessing::findTimingMarks(const answer_key* key, double out[16], 
     };
     // Each step takes the leftmost (topmost) mark not taken yet.
     int columnsTaken = 0, rowsTaken = 0;
-    for (; columnsTaken < columns; ++columnsTaken) {
-        pix_track* t = tracks.findLeastMark(CHOICE_TYPE_COLUMN_TIMING, &answer_key_choice::centreX, taken);
-        if (!t) break;
+    for (pix_track* t : tracks.leastMarks(CHOICE_TYPE_COLUMN_TIMING, &answer_key_choice::centreX, columns)) {
         markMeanGrey += t->meanGrey;
         columnMarkX[columnsTaken] = t->choice->centreX;
         if (columnsTaken == 0) put(0, t);
         if (columnsTaken == columns - 1) put(2, t);
         taken.push_back(t);
+        ++columnsTaken;
     }
-    for (; rowsTaken < rows; ++rowsTaken) {
-        pix_track* t = tracks.findLeastMark(CHOICE_TYPE_ROW_TIMING, &answer_key_choice::centreY, taken);
-        if (!t) break;
+    for (pix_track* t : tracks.leastMarks(CHOICE_TYPE_ROW_TIMING, &answer_key_choice::centreY, rows)) {
         markMeanGrey += t->meanGrey;
         rowMarkY[rowsTaken] = t->choice->centreY;
         if (rowsTaken == 0) put(8, t);
         if (rowsTaken == rows - 1) put(10, t);
         taken.push_back(t);
+        ++rowsTaken;
     }
     if (!taken.empty()) markMeanGrey /= static_cast<double>(taken.size());
     return columnsTaken == key->columnCount && rowsTaken == key->rowCount ? 1 : 0;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -325,6 +327,42 @@ TEST(Tracks, MarkFinders)
     EXPECT_EQ(tracks.findTrackAtChoice(&probe), c2);
 }
 
+// The marks in the order the timing-mark search takes them one by one, each
+// least place not taken yet, the first on the list among equals: ties,
+// other types, a place that is no number and a limit below the count.
+TEST(Tracks, LeastMarksComeInTheOrderTheyAreTakenOneByOne)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, double>> marks; // type, centreX
+        int most;
+    } cases[] = {
+        {"ties in list order", {{13, 0.3}, {13, 0.1}, {13, 0.3}, {12, 0.0}, {13, 0.1}, {13, 0.2}}, 10},
+        {"fewer asked for", {{13, 0.4}, {13, 0.2}, {13, 0.4}, {13, 0.1}}, 2},
+        {"none asked for", {{13, 0.4}}, 0},
+        {"none of the type", {{12, 0.4}, {12, 0.1}}, 3},
+        {"a place that is no number", {{13, 0.3}, {13, nan}, {13, 0.1}, {13, 0.2}}, 4},
+        {"no number first", {{13, nan}, {13, 0.3}, {13, 0.1}}, 3},
+    };
+    for (const auto& c : cases) {
+        TracksDB tracks;
+        for (const auto& [type, x] : c.marks) {
+            pix_track* t = addBlob(tracks, {{0, 0}}, 40);
+            t->choice = new answer_key_choice();
+            t->choice->type = type;
+            t->choice->centreX = x;
+        }
+        std::vector<pix_track*> oneByOne;
+        while (static_cast<int>(oneByOne.size()) < c.most)
+            if (pix_track* t = tracks.findLeastMark(13, &answer_key_choice::centreX, oneByOne))
+                oneByOne.push_back(t);
+            else
+                break;
+        EXPECT_EQ(tracks.leastMarks(13, &answer_key_choice::centreX, c.most), oneByOne) << c.name;
+    }
+}
+
 TEST(Tracks, TimelineLookupKeepsTheNearestEvenWhenItFails)
 {
     // Row items (mode 6) at y 0.1 and 0.3 with height 0.01; column items at x 0.2.
@@ -599,6 +637,51 @@ TEST(Tracks, ReleasedPixelsLeaveTheTrackWholeAndGoToThePool)
     EXPECT_EQ(u->lastPixel->next, nullptr);
 }
 
+// Keeping the pixels a rule allows frees the others as releasing them one by
+// one would: the same pixels, in the same order both ways, with the same
+// records back in the pool.
+TEST(Tracks, KeptPixelsAreThoseReleasingTheOthersLeaves)
+{
+    const struct {
+        const char* name;
+        bool (*keep)(int x, int y);
+    } rules[] = {
+        {"all", [](int, int) { return true; }},
+        {"none", [](int, int) { return false; }},
+        {"every other", [](int x, int y) { return (x + y) % 2 == 0; }},
+        {"all but the first", [](int x, int y) { return x != 0 || y != 0; }},
+        {"only the last", [](int x, int y) { return x == 3 && y == 3; }},
+        {"the inner square", [](int x, int y) { return x > 0 && x < 3 && y > 0 && y < 3; }},
+    };
+    for (const auto& rule : rules) {
+        const auto onePool = std::make_shared<RecordPool>();
+        const auto bulkPool = std::make_shared<RecordPool>();
+        TracksDB oneByOne, bulk;
+        oneByOne.setPool(onePool);
+        bulk.setPool(bulkPool);
+        pix_track* a = addBlob(oneByOne, square(0, 0, 4), 40);
+        pix_track* b = addBlob(bulk, square(0, 0, 4), 40);
+        for (pix_plot* p = a->firstPixel; p;) {
+            pix_plot* next = p->next;
+            if (!rule.keep(p->x, p->y)) oneByOne.releasePixel(a, p);
+            p = next;
+        }
+        EXPECT_EQ(bulk.keepPixels(b, rule.keep), a->pixelCount) << rule.name;
+        EXPECT_EQ(b->pixelCount, a->pixelCount) << rule.name;
+        EXPECT_EQ(bulkPool->sparePixels(), onePool->sparePixels()) << rule.name;
+        Pixels forward[2], backward[2];
+        for (int i = 0; i < 2; ++i) {
+            const pix_track* t = i == 0 ? a : b;
+            for (const pix_plot* p = t->firstPixel; p; p = p->next) forward[i].emplace_back(p->x, p->y);
+            for (const pix_plot* p = t->lastPixel; p; p = p->prev) backward[i].emplace_back(p->x, p->y);
+        }
+        EXPECT_EQ(forward[1], forward[0]) << rule.name;
+        EXPECT_EQ(backward[1], backward[0]) << rule.name;
+        EXPECT_EQ(static_cast<int>(forward[1].size()), b->pixelCount) << rule.name;
+        EXPECT_EQ(b->firstPixel == nullptr, b->lastPixel == nullptr) << rule.name;
+    }
+}
+
 TEST(Tracks, AdoptTakesTheTracksAndTheIdsToCome)
 {
     TracksDB tracks;
@@ -633,6 +716,8 @@ TEST(Tracks, StatisticsGoStaleWhenTheTracksChange)
         {"adopting another list", [](TracksDB& t, TracksDB& o) { t.adopt(o); }},
         {"being adopted", [](TracksDB& t, TracksDB& o) { o.adopt(t); }},
         {"releasing a pixel", [](TracksDB& t, TracksDB&) { t.releasePixel(t.first, t.first->firstPixel); }},
+        {"keeping some pixels",
+         [](TracksDB& t, TracksDB&) { t.keepPixels(t.first, [](int x, int) { return x > 0; }); }},
     };
     for (const auto& way : ways) {
         TracksDB tracks, other;
@@ -678,6 +763,10 @@ TEST(Regions, MarkedLinesHoldExactlyThePixelsOnThem)
         if (l[0] == 3 && l[1] == 5) {
             EXPECT_EQ(marked, 28);
         }
+        // Drawn again in 0, the line leaves the raster clear.
+        RegionsDB::markLine(&r, raster.data(), columns, rows, 0);
+        EXPECT_EQ(std::count(raster.begin(), raster.end(), 0), columns * rows)
+            << "line " << l[0] << "," << l[1] << " " << l[2] << "," << l[3];
     }
 }
 
