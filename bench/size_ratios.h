@@ -3,7 +3,8 @@
 // generator's data of each size, and a console reporter that prints, after
 // the line of a benchmark whose first argument is the size, its CPU seconds
 // and their ratio to the same benchmark at the next smaller size run before
-// it (linear work: about 10 from one size to the next).
+// it (linear work: about 10 from one size to the next). Run with
+// --benchmark_repetitions=N, each figure is the fastest of the N.
 
 #include "common/c_locale.h"
 #include "datagen/datagen.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,15 @@ public:
         // The library's own columns with a point on a Turkish desktop too.
         const CLocaleScope numbers;
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions, the fastest: a loaded machine only ever adds
+        // time to a run, so the fastest is the nearest to the work's own.
+        struct Measured {
+            std::string key;
+            long size = 0;
+            double seconds = 0;
+            int runs = 0;
+        };
+        std::vector<Measured> measured;
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             const std::string& args = run.run_name.args;
@@ -54,20 +65,32 @@ public:
             const std::string rest = slash == std::string::npos ? std::string() : args.substr(slash + 1);
             const std::string key = run.run_name.function_name + "/" + rest;
             const double seconds = run.GetAdjustedCPUTime() * Seconds(run.time_unit);
-            std::map<long, double>& sizes = seen_[key];
+            auto same = std::find_if(measured.begin(), measured.end(),
+                                     [&](const Measured& m) { return m.key == key && m.size == size; });
+            if (same == measured.end()) {
+                measured.push_back({key, size, seconds, 1});
+            } else {
+                same->seconds = std::min(same->seconds, seconds);
+                ++same->runs;
+            }
+        }
+        for (const Measured& m : measured) {
+            std::map<long, double>& sizes = seen_[m.key];
             // Our figures are written locale-free, as the program's files are.
-            std::string line = "  " + key + " " + FormatInt(size) + " pupils: " + FormatFixed(seconds, 3) + " s CPU";
-            const auto below = sizes.lower_bound(size);
+            std::string line =
+                "  " + m.key + " " + FormatInt(m.size) + " pupils: " + FormatFixed(m.seconds, 3) + " s CPU";
+            if (m.runs > 1) line += " (fastest of " + FormatInt(m.runs) + ")";
+            const auto below = sizes.lower_bound(m.size);
             if (below != sizes.begin()) {
                 const auto& [smaller, before] = *std::prev(below);
                 if (before > 0)
-                    line += ", " + FormatFixed(seconds / before, 1) + "x the " + FormatInt(smaller) + " pupils' " +
+                    line += ", " + FormatFixed(m.seconds / before, 1) + "x the " + FormatInt(smaller) + " pupils' " +
                             FormatFixed(before, 3) + " s";
             }
             line += '\n';
             std::fputs(line.c_str(), stdout);
             std::fflush(stdout);
-            sizes[size] = seconds;
+            sizes[m.size] = m.seconds;
         }
     }
 
