@@ -23,6 +23,9 @@ void ApplyChart(const TextTable& table, ChartModel& chart)
     chart.bottomTitle = EntryText(table, 2);
     for (int i = 0; i < 3 && i < static_cast<int>(chart.series.size()); ++i)
         chart.series[static_cast<std::size_t>(i)].title = EntryText(table, 3 + i);
+    // The overall average's line, where the table names it.
+    if (chart.series.size() > 3)
+        if (std::u16string overall = EntryText(table, 6); !overall.empty()) chart.series[3].title = std::move(overall);
 }
 
 } // namespace

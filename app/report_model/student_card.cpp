@@ -75,14 +75,6 @@ FrameItem CardHeading(std::string name, int x, int y, std::u16string caption, bo
     return i;
 }
 
-void ApplyCardOverallSeriesTitle(FrameModel& f)
-{
-    // The shared hook names three series; the overall one is the cards' own.
-    if (const std::u16string overall = GetText("ShowResultsSectionedFrm", "Chart1", 6); !overall.empty())
-        if (ChartModel* chart = f.chart("Chart1"))
-            if (ChartSeries* series = chart->find("Series4")) series->title = overall;
-}
-
 void FillCardAnswerGrid(GridModel& g, const Exam* exam, const AnswerKey* key, const Scan* sheet, bool extraItems,
                         KeyReadings* readings)
 {
@@ -168,7 +160,6 @@ FrameModel FillStudentCard(int top, int left, const Eval* eval, const Scan* shee
     f.add(CardHeading("Label3", 6, 612, u"Başarı Sıralamaları", true));
     f.charts.push_back(CardProgressChart(725, 990, u"Genel Ort."));
     ApplyFrameTexts(f, "ShowResultsSectionedFrm", options.userType);
-    ApplyCardOverallSeriesTitle(f);
     char name[48];
     std::snprintf(name, sizeof name, "S_%d_%d", exam->EID, student->SID);
     f.objectName = name;

@@ -57,8 +57,6 @@ GridModel MakeCardGrid(std::string name, int x, int y, int w, int h, int cols, i
 FrameItem CardHeading(std::string name, int x, int y, std::u16string caption, bool transparent);
 void SetCardText(GridModel& g, int col, int row, std::u16string text);
 void SetCardColored(GridModel& g, int col, int row, std::u16string text, FrameColor c);
-// The overall average series' title from the language file, where it has one.
-void ApplyCardOverallSeriesTitle(FrameModel& f);
 // The score progress chart under a card, `w` wide at `y`.
 ChartModel CardProgressChart(int y, int w, std::u16string overallTitle);
 // The 1-based list position of the section with that id; 0 when none.

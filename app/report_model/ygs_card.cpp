@@ -63,7 +63,6 @@ FrameModel FillYgsStudentCard(int top, int left, const Eval* eval, const Scan* s
     f.charts.push_back(CardProgressChart(1232, 753, u"G. Ort."));
     f.grids.push_back(MakeCardGrid("ItemBreakDownGrid", 3, 386, 694, 480, 7, 24, 99, 20));
     ApplyFrameTexts(f, "ShowResultsSectionedFrm", options.userType);
-    ApplyCardOverallSeriesTitle(f);
 
     // Layout.
     const bool admin = ShowsGeneralResults(options.userType);

@@ -9,10 +9,12 @@
 #include "report_model/multi_exam_summary.h"
 
 #include "model/exam_lookups.h"
+#include "model/language_file.h"
 #include "model/number_text.h"
 #include "model/record_copies.h"
 #include "model/utf.h"
 
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -253,6 +255,31 @@ TEST_F(MultiExamFixture, RowCellsRedMarksAndChartPointsFollowTheRecords)
         }
     EXPECT_GT(checked, 10);
     EXPECT_GT(reds, 0);
+}
+
+// The trend chart's axis and series say what they are in the desktop's
+// language, as the card's chart does.
+TEST_F(MultiExamFixture, ChartTitlesComeFromTheLanguageFile)
+{
+    const std::vector<SummaryExam> exams = {{dated[1]->EID, 0}, {dated[2]->EID, 0}, {dated[0]->EID, 0}};
+    const Student& st = *FindStudent(Lists(), dated[0]->instances.head->evals.head->SID);
+    const std::filesystem::path db = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db";
+    struct Case {
+        const char* file;
+        std::vector<std::u16string> titles; // the axis, then Series3, Series1, Series2, Series4
+    };
+    const Case cases[] = {{"Language_en.xml", {u"Score", u"Student", u"Class avg.", u"School avg.", u"Overall avg."}},
+                          {"Language_tr.xml", {u"Puan", u"Öğrenci", u"Şube Ort.", u"Okul Ort.", u"G. Ort."}}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(LoadLanguageFile(db / c.file)) << c.file;
+        FrameModel row = FillCombinedExamSummaryFrame(Lists(), exams, st, colours::kWhite, {}, 0, 0, 2, 0, 8);
+        const ChartModel& chart = *row.chart("Chart1");
+        std::vector<std::u16string> titles = {chart.leftTitle};
+        for (const char* series : {"Series3", "Series1", "Series2", "Series4"})
+            titles.push_back(const_cast<ChartModel&>(chart).find(series)->title);
+        EXPECT_EQ(titles, c.titles) << c.file;
+        EXPECT_EQ(chart.title, u"") << c.file;
+    }
 }
 
 TEST_F(MultiExamFixture, ColumnGroupsStayAlignedWhenAnExamDoesNotResolve)

@@ -470,6 +470,7 @@ TEST_F(YgsFixture, PageOfEveryClassCountsItsClassesAndHoldsEachClassPage)
             alone.push_back(p.frame.className + " " + p.frame.objectName + " " + std::to_string(p.frame.h));
     }
     std::vector<std::string> together;
+    together.reserve(page.size());
     for (const PageFrame& p : page)
         together.push_back(p.frame.className + " " + p.frame.objectName + " " + std::to_string(p.frame.h));
     EXPECT_EQ(together, alone);
