@@ -39,6 +39,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zembrik {
@@ -77,9 +78,10 @@ protected:
         SetUserRightsKey({});
     }
 
-    void Make()
+    void Make() { Make(service.transport()); }
+    void Make(LoginTransport transport)
     {
-        form = std::make_unique<SplashScreenForm>(dir.path(), service.transport(), &keyring);
+        form = std::make_unique<SplashScreenForm>(dir.path(), std::move(transport), &keyring);
         form->setRightsKeyring(&rightsKeyring);
         form->session().environment().passwordIterations = test::kFastIterations;
         main = std::make_unique<MainWin>(dir.path());
@@ -330,11 +332,7 @@ TEST_F(LoginDialog, ClosingDuringTheRequestAbortsTheLogin)
     // Shared: the detached request may finish after the test.
     auto release = std::make_shared<std::atomic<bool>>(false);
     auto asked = std::make_shared<std::atomic<int>>(0);
-    form = std::make_unique<SplashScreenForm>(dir.path(), HeldService(release, asked), &keyring);
-    main = std::make_unique<MainWin>(dir.path());
-    form->setMainWin(main.get());
-    ASSERT_TRUE(form->FormShow());
-    NoStartupDownloads();
+    Make(HeldService(release, asked));
     form->show();
     Type(QStringLiteral("demo"), QStringLiteral("Demo.2026"));
     // Closed once the request is under way, however long the load before
@@ -363,11 +361,7 @@ TEST_F(LoginDialog, ClosingBeforeTheRequestAsksNoService)
 {
     auto release = std::make_shared<std::atomic<bool>>(false);
     auto asked = std::make_shared<std::atomic<int>>(0);
-    form = std::make_unique<SplashScreenForm>(dir.path(), HeldService(release, asked), &keyring);
-    main = std::make_unique<MainWin>(dir.path());
-    form->setMainWin(main.get());
-    ASSERT_TRUE(form->FormShow());
-    NoStartupDownloads();
+    Make(HeldService(release, asked));
     form->show();
     auto& loading = form->session().environment().loading;
     loading = [&, show = loading](LoginLoad what) {
