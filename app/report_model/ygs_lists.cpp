@@ -462,26 +462,79 @@ bool YgsDrillDown(const FrameModel& frame, const std::string& item, ReportReques
     return ScoreRowDrillDown(frame, item, frame_class::kYGSFrame, frame_class::kYGSAvrgFrame, out);
 }
 
-namespace {
-
-// Groups by their average of the chosen type, highest first; ties keep list order.
-struct Keyed {
-    double value;
-    int id;
-};
-void ByValue(std::vector<Keyed>& v)
+YgsGroupRanking RankYgsGroups(const ExamInstance& instance, const RecordIndex& index, int type)
 {
-    std::stable_sort(v.begin(), v.end(), [](const Keyed& a, const Keyed& b) { return a.value > b.value; });
+    struct Keyed {
+        double value;
+        int id;
+    };
+    const auto ranked = [](std::vector<Keyed>& v) {
+        std::stable_sort(v.begin(), v.end(), [](const Keyed& a, const Keyed& b) { return a.value > b.value; });
+        std::vector<int> ids;
+        ids.reserve(v.size());
+        for (const Keyed& k : v) ids.push_back(k.id);
+        return ids;
+    };
+    std::unordered_map<int, std::vector<Keyed>> classes;
+    for (const EvalClass* r = instance.evalClasses.head; r != nullptr; r = r->next) {
+        if (r->SectionID != 0 || !YgsListsGroup(*r)) continue;
+        if (const Class* c = index.cls(r->CID)) classes[c->ScID].push_back({TypeScore(r->AvrTypeScores, type), r->CID});
+    }
+    std::vector<Keyed> schools;
+    for (const EvalSchool* r = instance.evalSchools.head; r != nullptr; r = r->next)
+        if (r->SectionID == 0 && YgsListsGroup(*r) && index.school(r->ScID) != nullptr)
+            schools.push_back({TypeScore(r->AvrTypeScores, type), r->ScID});
+    YgsGroupRanking out;
+    out.schools = ranked(schools);
+    for (auto& [school, list] : classes) out.classesBySchool.emplace(school, ranked(list));
+    return out;
 }
+
+const std::vector<int>& YgsGroupRanking::classesOf(int schoolId) const
+{
+    static const std::vector<int> none;
+    const auto it = classesBySchool.find(schoolId);
+    return it != classesBySchool.end() ? it->second : none;
+}
+
+namespace {
 
 std::int64_t ClassKey(int schoolId, int classId)
 {
     return (static_cast<std::int64_t>(schoolId) << 32) | static_cast<std::uint32_t>(classId);
 }
 
+} // namespace
+
+YgsPupils::YgsPupils(const ExamInstance& instance, const RecordIndex& index)
+{
+    for (const Eval* e = instance.evals.head; e != nullptr; e = e->next) {
+        const Student* st = index.student(e->SID);
+        if (st == nullptr) continue;
+        all_.push_back(e->SID);
+        bySchool_[st->ScID].push_back(e->SID);
+        byClass_[ClassKey(st->ScID, st->CID)].push_back(e->SID);
+    }
+}
+
+const std::vector<int>& YgsPupils::of(const School* school, const Class* cls) const
+{
+    static const std::vector<int> none;
+    if (school == nullptr) return all_;
+    if (cls == nullptr) {
+        const auto it = bySchool_.find(school->ScID);
+        return it != bySchool_.end() ? it->second : none;
+    }
+    const auto it = byClass_.find(ClassKey(school->ScID, cls->CID));
+    return it != byClass_.end() ? it->second : none;
+}
+
+namespace {
+
 // One build's look-ups for the lists of any class or school: the sitting's
-// whole-exam group records and its pupils grouped once, so a page of every
-// class reads each class's own rows instead of the whole sitting per class.
+// whole-exam group records ranked and its pupils grouped once, so a page of
+// every class reads each class's own rows instead of the whole sitting per
+// class.
 class YgsScorePages {
 public:
     YgsScorePages(const ScoreListInputs& in, int type);
@@ -489,53 +542,16 @@ public:
     const RecordIndex& index() const { return *index_; }
 
 private:
-    const std::vector<int>& pupilsOf(const School* school, const Class* cls) const;
-
     const ScoreListInputs& in_;
     RecordIndexPtr index_;
-    // Each school's scored classes and the scored schools, in record order.
-    std::unordered_map<int, std::vector<Keyed>> classesBySchool_;
-    std::vector<Keyed> schools_;
-    // The pupils of the sitting's statistics, in their order: all, by
-    // school, by school and class.
-    std::vector<int> pupils_;
-    std::unordered_map<int, std::vector<int>> pupilsBySchool_;
-    std::unordered_map<std::int64_t, std::vector<int>> pupilsByClass_;
+    YgsGroupRanking groups_;
+    YgsPupils pupils_;
 };
 
 YgsScorePages::YgsScorePages(const ScoreListInputs& in, int type)
-    : in_(in), index_(IndexFor(in.index, *in.lists, in.instance))
-{
-    const ExamInstance* instance = in.instance;
-    for (const EvalClass* r = instance->evalClasses.head; r != nullptr; r = r->next) {
-        if (r->SectionID != 0 || !YgsListsGroup(*r)) continue;
-        if (const Class* c = index_->cls(r->CID))
-            classesBySchool_[c->ScID].push_back({TypeScore(r->AvrTypeScores, type), r->CID});
-    }
-    for (const EvalSchool* r = instance->evalSchools.head; r != nullptr; r = r->next) {
-        if (r->SectionID != 0 || !YgsListsGroup(*r) || index_->school(r->ScID) == nullptr) continue;
-        schools_.push_back({TypeScore(r->AvrTypeScores, type), r->ScID});
-    }
-    for (const Eval* e = instance->evals.head; e != nullptr; e = e->next) {
-        const Student* st = index_->student(e->SID);
-        if (st == nullptr) continue;
-        pupils_.push_back(e->SID);
-        pupilsBySchool_[st->ScID].push_back(e->SID);
-        pupilsByClass_[ClassKey(st->ScID, st->CID)].push_back(e->SID);
-    }
-}
-
-const std::vector<int>& YgsScorePages::pupilsOf(const School* school, const Class* cls) const
-{
-    static const std::vector<int> none;
-    if (school == nullptr) return pupils_;
-    if (cls == nullptr) {
-        const auto it = pupilsBySchool_.find(school->ScID);
-        return it != pupilsBySchool_.end() ? it->second : none;
-    }
-    const auto it = pupilsByClass_.find(ClassKey(school->ScID, cls->CID));
-    return it != pupilsByClass_.end() ? it->second : none;
-}
+    : in_(in), index_(IndexFor(in.index, *in.lists, in.instance)), groups_(RankYgsGroups(*in.instance, *index_, type)),
+      pupils_(*in.instance, *index_)
+{}
 
 std::vector<PageFrame> YgsScorePages::page(const ReportRequest& request, const School* school, const Class* cls,
                                            int top) const
@@ -574,29 +590,22 @@ std::vector<PageFrame> YgsScorePages::page(const ReportRequest& request, const S
         add(FillYGSAvrgFrame(serials, top, 0, request, colours::kBtnFace, nullptr, nullptr, instance, exam,
                              in.userType));
     const RecordIndex* index = index_.get();
-    std::vector<Keyed> schools;
-    for (const Keyed& s : schools_)
-        if (school == nullptr || s.id == school->ScID) schools.push_back(s);
-    ByValue(schools);
     int j = 0;
-    for (const Keyed& s : schools) {
-        const School* sc = index->school(s.id);
+    for (int id : groups_.schools) {
+        if (school != nullptr && id != school->ScID) continue;
+        const School* sc = index->school(id);
         const FrameColor colour = j++ % 2 == 0 ? colours::kWhite : colours::kBtnFace;
         add(FillYGSAvrgFrame(serials, top, 0, request, colour, nullptr, sc, instance, exam, in.userType, index));
-        std::vector<Keyed> classes;
-        if (const auto listed = classesBySchool_.find(sc->ScID); listed != classesBySchool_.end())
-            for (const Keyed& c : listed->second)
-                if (cls == nullptr || c.id == cls->CID) classes.push_back(c);
-        ByValue(classes);
-        for (const Keyed& c : classes)
-            add(FillYGSAvrgFrame(serials, top, 0, request, colour, index->cls(c.id), nullptr, instance, exam,
-                                 in.userType, index));
+        for (int cid : groups_.classesOf(id))
+            if (cls == nullptr || cid == cls->CID)
+                add(FillYGSAvrgFrame(serials, top, 0, request, colour, index->cls(cid), nullptr, instance, exam,
+                                     in.userType, index));
     }
     add(FillYGSHeaderFrame(kind, top, 0, request, colours::kInfoBk, cls, school, exam));
     // Students: every statistics container of the group, by the chosen score.
     ReportRequest templ = request;
     int row = 0;
-    for (int sid : OrderStudentsByScore(*index, pupilsOf(school, cls), type, true)) {
+    for (int sid : OrderStudentsByScore(*index, pupils_.of(school, cls), type, true)) {
         const Eval* e = index->eval(sid);
         const Student* st = index->student(sid);
         if (e == nullptr || st == nullptr || e->sections.head == nullptr) continue;

@@ -8,11 +8,37 @@
 #include "report_model/page_serials.h"
 #include "report_model/score_list_pages.h"
 
+#include <cstdint>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zembrik {
+
+// A four-test sitting's listed schools, and each school's listed classes,
+// by their average of a score type, highest first; equal ones keep record
+// order. The page and the per-school files rank them through this.
+struct YgsGroupRanking {
+    std::vector<int> schools;
+    std::unordered_map<int, std::vector<int>> classesBySchool;
+    const std::vector<int>& classesOf(int schoolId) const;
+};
+YgsGroupRanking RankYgsGroups(const ExamInstance& instance, const RecordIndex& index, int type);
+
+// The pupils on the roll of a four-test sitting's statistics, in record
+// order, grouped once: everyone, a school's, a class's.
+class YgsPupils {
+public:
+    YgsPupils(const ExamInstance& instance, const RecordIndex& index);
+    // Everyone's without a school, the school's without a class.
+    const std::vector<int>& of(const School* school, const Class* cls) const;
+
+private:
+    std::vector<int> all_;
+    std::unordered_map<int, std::vector<int>> bySchool_;
+    std::unordered_map<std::int64_t, std::vector<int>> byClass_;
+};
 
 // The list's score columns, left to right: the six score types, then each
 // test followed by the places of its subsections, the whole exam last. A

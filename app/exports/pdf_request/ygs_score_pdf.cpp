@@ -65,21 +65,6 @@ PdfExporter MakeExporter()
     return e;
 }
 
-struct Ranked {
-    double value = 0;
-    int id = 0;
-};
-
-// Highest first; equal values keep their order.
-std::vector<int> ByValue(std::vector<Ranked> list)
-{
-    std::stable_sort(list.begin(), list.end(), [](const Ranked& a, const Ranked& b) { return a.value > b.value; });
-    std::vector<int> ids;
-    ids.reserve(list.size());
-    for (const Ranked& r : list) ids.push_back(r.id);
-    return ids;
-}
-
 } // namespace
 
 const PdfExporter& YgsScoresExporter()
@@ -88,26 +73,10 @@ const PdfExporter& YgsScoresExporter()
     return exporter;
 }
 
-std::unordered_map<int, std::vector<int>> YgsStudentIdsBySchool(const ExamInstance& instance, const RecordIndex& index)
-{
-    std::unordered_map<int, std::vector<int>> ids;
-    for (const Eval* e = instance.evals.head; e != nullptr; e = e->next)
-        if (const Student* s = index.student(e->SID)) ids[s->ScID].push_back(e->SID);
-    return ids;
-}
-
 std::vector<int> YgsSchoolStudentIds(const ExamInstance& instance, const School& school)
 {
     const RecordIndex index(Lists(), &instance);
-    if (school.ScID >= 1) {
-        std::unordered_map<int, std::vector<int>> bySchool = YgsStudentIdsBySchool(instance, index);
-        const auto it = bySchool.find(school.ScID);
-        return it != bySchool.end() ? std::move(it->second) : std::vector<int>{};
-    }
-    std::vector<int> ids;
-    for (const Eval* e = instance.evals.head; e != nullptr; e = e->next)
-        if (index.student(e->SID) != nullptr) ids.push_back(e->SID);
-    return ids;
+    return YgsPupils(instance, index).of(school.ScID >= 1 ? &school : nullptr, nullptr);
 }
 
 std::vector<FrameModel> YgsScoresFrames(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
@@ -137,39 +106,27 @@ std::vector<FrameModel> YgsScoresFrames(const RequestPdfContext& context, Exam* 
     if (ShowsGeneralResults(userType))
         out.push_back(FillYGSAvrgFrame(serials, 0, 0, copy, colours::kWhite, nullptr, nullptr, instance, exam, userType,
                                        index.get()));
-    std::vector<Ranked> schools;
-    for (const EvalSchool* s = instance->evalSchools.head; s != nullptr; s = s->next)
-        if (s->SectionID == 0 && (school.ScID == 0 || s->ScID == school.ScID) && YgsListsGroup(*s) &&
-            index->school(s->ScID) != nullptr)
-            schools.push_back({s->AvrTypeScores[k], s->ScID});
+    const YgsGroupRanking groups = RankYgsGroups(*instance, *index, k);
     int p = 0;
-    for (int scId : ByValue(schools)) {
+    for (int scId : groups.schools) {
+        if (school.ScID != 0 && scId != school.ScID) continue;
         const School* row = index->school(scId);
         const FrameColor colour = p++ % 2 == 1 ? colours::kWhite : colours::kBtnFace;
         out.push_back(
             FillYGSAvrgFrame(serials, 0, 0, copy, colour, nullptr, row, instance, exam, userType, index.get()));
-        std::vector<Ranked> classes;
-        for (const EvalClass* c = instance->evalClasses.head; c != nullptr; c = c->next) {
-            const Class* cls = c->SectionID == 0 && YgsListsGroup(*c) ? index->cls(c->CID) : nullptr;
-            if (cls != nullptr && cls->ScID == scId) classes.push_back({c->AvrTypeScores[k], c->CID});
-        }
-        for (int cid : ByValue(classes))
+        for (int cid : groups.classesOf(scId))
             out.push_back(FillYGSAvrgFrame(serials, 0, 0, copy, colour, index->cls(cid), nullptr, instance, exam,
                                            userType, index.get()));
     }
     out.push_back(FillYGSHeaderFrame(11, 0, 0, copy, colours::kInfoBk, nullptr, &school, exam));
-    std::vector<Ranked> students;
-    for (int id : studentIds) {
-        const Eval* e = index->eval(id);
-        if (e != nullptr && e->sections.head != nullptr && index->student(id) != nullptr)
-            students.push_back({e->sections.head->Score[k], id});
-    }
     int shown = 0;
-    for (int sid : ByValue(students)) {
+    for (int sid : OrderStudentsByScore(*index, studentIds, k, true)) {
+        const Eval* e = index->eval(sid);
+        const Student* st = index->student(sid);
+        if (e == nullptr || st == nullptr || e->sections.head == nullptr) continue;
         copy.StudentSel = sid;
         const FrameColor colour = shown++ % 2 == 0 ? colours::kBtnFace : colours::kWhite;
-        out.push_back(FillYGSFrame(serials, lists, 0, 0, copy, colour, index->eval(sid), index->student(sid), exam,
-                                   userType, index.get()));
+        out.push_back(FillYGSFrame(serials, lists, 0, 0, copy, colour, e, st, exam, userType, index.get()));
     }
     const AnswerKey* key = exam->answerKeys.head;
     const TreeFrameOptions to{userType, context.env.options.showClassSchoolSuccess};
@@ -219,18 +176,13 @@ std::vector<RequestPdfOutcome> MakeYGSScoresPDFs(const RequestPdfContext& contex
         ids = request.SchoolSel < 0 ? context.tickedIds : context.listedIds;
     // One index and one grouping of the pupils serve every school's file.
     const RecordIndexPtr index = IndexFor(context.population.index, Lists(), instance);
-    const std::unordered_map<int, std::vector<int>> bySchool = YgsStudentIdsBySchool(*instance, *index);
-    static const std::vector<int> none;
+    const YgsPupils pupils(*instance, *index);
     for (int id : ids) {
         const School* school = index->school(id);
         if (school == nullptr) continue;
-        const auto pupils = bySchool.find(school->ScID);
         try {
             if (auto file = WriteSchoolFile(context, exam, instance, request, *school,
-                                            school->ScID < 1           ? YgsSchoolStudentIds(*instance, *school)
-                                            : pupils != bySchool.end() ? pupils->second
-                                                                       : none,
-                                            index))
+                                            pupils.of(school->ScID >= 1 ? school : nullptr, nullptr), index))
                 files.push_back(*file);
         } catch (const std::exception&) {
             ShowExportStatus(context.env, GetText("NoForm", "Message", 87));

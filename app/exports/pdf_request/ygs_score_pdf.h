@@ -8,22 +8,19 @@
 #include "exports/pdf_request/request_pdf_run.h"
 #include "report_model/record_index.h"
 
-#include <unordered_map>
 #include <vector>
 
 namespace zembrik {
 
 const PdfExporter& YgsScoresExporter();
 
-// The students of the instance's results by their school, each list in the
-// results' order, found through `index` (made for the instance).
-std::unordered_map<int, std::vector<int>> YgsStudentIdsBySchool(const ExamInstance& instance, const RecordIndex& index);
 // The students of the instance's results who belong to the school (any
 // school when its id is below 1), in the results' order.
 std::vector<int> YgsSchoolStudentIds(const ExamInstance& instance, const School& school);
 
-// The frames of one school's file, in document order; `index` (made for the
-// instance when missing) finds the rows' records.
+// The frames of one school's file, in document order, ranked as the page
+// ranks them; `index` (made for the instance when missing) finds the rows'
+// records.
 std::vector<FrameModel> YgsScoresFrames(const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
                                         const School& school, const std::vector<int>& studentIds,
                                         const ReportRequest& request, RecordIndexPtr index = nullptr);

@@ -8,6 +8,7 @@
 #include "platform/pdf_layout.h"
 
 #include "report_model/frame_rules.h"
+#include "report_model/ygs_lists.h"
 
 #include "model/list_registry.h"
 #include "model/record_list.h"
@@ -133,6 +134,68 @@ TEST_F(YgsScoresPdf, AveragesAndStudentsComeHighestFirst)
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->widths()[6], Mm(15));
     }
+}
+
+// What a school's file lists and in which order: the averages rows' texts
+// and the pupils, one line each.
+std::vector<std::string> Listing(const std::vector<const FrameModel*>& frames)
+{
+    std::vector<std::string> out;
+    for (const FrameModel* f : frames) {
+        std::string line;
+        if (f->className == "TYGSFrame") line.append("pupil ").append(std::to_string(f->request.StudentSel));
+        if (f->className == "TYGSAvrgFrame") {
+            line = "averages";
+            for (const FrameItem& i : f->items) line.append(" ").append(Utf8(i.caption));
+        }
+        if (!line.empty()) out.push_back(std::move(line));
+    }
+    return out;
+}
+
+// The school's file ranks its groups and pupils as the school's page does,
+// a pupil whose sheet is gone included: both list him after the pupils
+// with sheets.
+TEST_F(YgsScoresPdf, RanksAsTheSchoolsPageDoes)
+{
+    const School* school = Lists().Schools.head;
+    ASSERT_NE(school, nullptr);
+    userType = 8;
+    ScoreListInputs in;
+    in.lists = &Lists();
+    in.exam = exam;
+    in.instance = instance;
+    in.userType = userType;
+    const auto compare = [&](int type) {
+        ReportRequest request{};
+        request.Kind = 11;
+        request.ScoreType = type;
+        std::vector<const FrameModel*> onPage;
+        const std::vector<PageFrame> page = BuildYgsScoresPage(in, request, school, nullptr, 0);
+        for (const PageFrame& f : page) onPage.push_back(&f.frame);
+        const std::vector<FrameModel> file =
+            YgsScoresFrames(Context(), exam, instance, *school, YgsSchoolStudentIds(*instance, *school), request);
+        std::vector<const FrameModel*> inFile;
+        for (const FrameModel& f : file) inFile.push_back(&f);
+        const std::vector<std::string> listed = Listing(onPage);
+        EXPECT_EQ(Listing(inFile), listed) << "score type " << type;
+        return listed;
+    };
+    for (int type : {0, 2, 5}) compare(type);
+
+    const std::vector<std::string> before = compare(1);
+    ASSERT_GE(before.size(), 4u);
+    const std::string top =
+        *std::find_if(before.begin(), before.end(), [](const std::string& l) { return l.starts_with("pupil "); });
+    Scan* sheet = FindScan(instance, std::stoi(top.substr(6)));
+    ASSERT_NE(sheet, nullptr);
+    Unlink(instance->scans, sheet);
+    sheet->next = sheet->prev = nullptr;
+    instance->Revision = NextSittingRevision();
+    const std::vector<std::string> after = compare(1);
+    EXPECT_EQ(after.back(), top);
+    LinkAtTail(instance->scans, sheet);
+    instance->Revision = NextSittingRevision();
 }
 
 // A request for every listed school finds its pupils and their records
