@@ -9,6 +9,8 @@
 #include "reports/frame_widget.h"
 
 #include "report_model/combined_frames.h"
+#include "report_model/exam_summary.h"
+#include "report_model/report_frames.h"
 #include "report_model/score_lists.h"
 #include "report_model/ygs_lists.h"
 
@@ -16,7 +18,12 @@
 #include <QImage>
 #include <QToolTip>
 
+#include "model/language_file.h"
+#include "model/utf.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace zembrik {
 namespace {
@@ -81,6 +88,35 @@ TEST_F(CombinedFixture, ScoreListHeadingsLeaveTheScoreCaptionsTheirColumn)
                 // Overlapping by the few pixels the score column reaches under the grid, unfilled.
                 EXPECT_TRUE(apart || (l.transparent && l.x + 10 >= s.x + s.w)) << score << " under " << lessons;
             }
+        }
+    }
+}
+
+// The fixed labels of the reports' title blocks ("Okul/Şube", "Teacher",
+// ...) show whole in either language: an English label cut to "School/Cl…"
+// reads on every page and every print.
+TEST(CaptionFit, TitleBlockLabelsShowWholeInEitherLanguage)
+{
+    test::QtApp app;
+    for (const char* file : {"Language_en.xml", "Language_tr.xml"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db" / file).ok);
+        const ReportTitleInfo title;
+        const ReportHeaderInfo header;
+        const FrameContext context{8, nullptr};
+        for (const FrameModel& f :
+             {FillReportsHdrFrm(header, 0, 0, context), FillStReportsHdrFrm(0, 0, title, context),
+              FillStExamSummaryHdrFrm(0, 0, title, context), FillCombinedReportsHdrFrm(false, header, 0, 0, 4),
+              FillCombinedReportsHdrFrm(true, header, 0, 0, 4)}) {
+            SCOPED_TRACE(f.className);
+            int labels = 0;
+            for (const FrameItem& i : f.items) {
+                if (i.type != ControlType::StaticText || i.caption.empty() || !i.visible) continue;
+                ++labels;
+                EXPECT_TRUE(CutTextAt(f, QPoint(i.x + i.w / 2, i.y + i.h / 2)).isEmpty())
+                    << i.name << " \"" << Utf16ToUtf8(i.caption) << "\" in " << i.w << " px";
+            }
+            EXPECT_GE(labels, 4);
         }
     }
 }
