@@ -343,6 +343,7 @@ void TracksDB::clear()
 {
     Database::clear();
     statsFresh_ = false;
+    cornersFresh_ = false;
 }
 
 void TracksDB::reset()
@@ -366,6 +367,8 @@ void TracksDB::adopt(TracksDB& from)
     from.first = from.last = from.cursor = nullptr;
     from.count = 0;
     from.statsFresh_ = false;
+    from.cornersFresh_ = false;
+    cornersFresh_ = false;
 }
 
 void TracksDB::addPixel(pix_track* track, pix_plot* pixel)
@@ -403,6 +406,7 @@ int TracksDB::releasePixel(pix_track* track, pix_plot* pixel)
     pixel->next = nullptr;
     releasePixels(pool_.get(), pixel);
     statsFresh_ = false;
+    cornersFresh_ = false;
     return left;
 }
 
@@ -447,6 +451,7 @@ int TracksDB::groupPixels8(PlotsDB& plots) { return groupPixels<true>(plots); }
 pix_track* TracksDB::mergeTracks(pix_track* a, pix_track* b)
 {
     if (!a || !b || a->id == b->id) return a;
+    cornersFresh_ = false;
     pix_track* keep = a->id < b->id ? a : b;
     pix_track* gone = keep == a ? b : a;
     keep->pixelCount += gone->pixelCount;
