@@ -254,8 +254,7 @@ void eachPartOutside(const Band& r, const Band& s, Each each)
 // A box: strict, its opposite edges differ by less than `limit` pixels;
 // loose, its left and right edges by less than a sixth of their sum. Its
 // corners are those the grouping found (`known`), or found along its pixels.
-bool frameShape(pix_track* t, int rows, bool strict, double limit = 40,
-                const TracksDB::ListCorners* known = nullptr)
+bool frameShape(pix_track* t, int rows, bool strict, double limit = 40, const TracksDB::ListCorners* known = nullptr)
 {
     const pix_plot* tl = t->firstPixel;
     if (!tl) return false;

@@ -294,7 +294,6 @@ TEST(BandGrouping, CameraFramesGroupAsTheirPixelList)
     }
 }
 
-
 // The corners of a track as a walk of its pixel list finds them: the last
 // pixel of least and of greatest x + y and x - y.
 TracksDB::ListCorners walkedCorners(const pix_track* t)
@@ -321,8 +320,7 @@ int cornersAmiss(const TracksDB& tracks)
         const TracksDB::ListCorners* grouped = tracks.groupedCorners(t);
         const TracksDB::ListCorners walked = walkedCorners(t);
         amiss += !grouped || grouped->leastSum != walked.leastSum || grouped->mostSum != walked.mostSum ||
-                 grouped->leastDifference != walked.leastDifference ||
-                 grouped->mostDifference != walked.mostDifference;
+                 grouped->leastDifference != walked.leastDifference || grouped->mostDifference != walked.mostDifference;
     }
     return amiss;
 }
@@ -377,8 +375,14 @@ TEST(BandGrouping, EachTracksCornersAreThoseAWalkOfItsPixelsFinds)
                 plots.setPool(pool);
                 tracks.setPool(pool);
             }
-            const DarkBand band{greys.data(), s.band.x, s.band.x + s.band.width, s.band.y, s.band.y + s.band.height,
-                                s.below,      s.cut.empty() ? nullptr : s.cut.data, s.cut.cols};
+            const DarkBand band{greys.data(),
+                                s.band.x,
+                                s.band.x + s.band.width,
+                                s.band.y,
+                                s.band.y + s.band.height,
+                                s.below,
+                                s.cut.empty() ? nullptr : s.cut.data,
+                                s.cut.cols};
             ASSERT_TRUE(tracks.groupAndMergeBand4(band, plots));
             ASSERT_GT(tracks.count, 2) << c.name;
             EXPECT_EQ(cornersAmiss(tracks), 0) << c.name << (pooled ? ", pooled" : "");
