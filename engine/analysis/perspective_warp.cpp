@@ -555,6 +555,7 @@ ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, co
     // the transform's denominator changes sign); every pixel must then fall
     // in its first 31 columns and first three rows (its neighbours in the
     // next column and row).
+    constexpr int kPrefetchRows = 8;
     __m512i spanX = _mm512_set1_epi32(30), spanY = _mm512_set1_epi32(2);
     // Each lane's low byte copied to its four bytes, and to bytes 0 and 2.
     __m512i everyByte = _mm512_set4_epi32(0x0c0c0c0c, 0x08080808, 0x04040404, 0x00000000);
@@ -571,6 +572,7 @@ ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, co
     const unsigned char* data = src.data;
     const unsigned leftLimit = static_cast<unsigned>(src.cols - 32), topLimit = static_cast<unsigned>(src.rows - 4);
     const bool windows = src.cols >= 32 && src.rows >= 4;
+    const int lastRow = src.rows - 1;
     // Held in registers through the loop: GCC would otherwise build some of
     // them again from immediates on every pass.
     for (__m512i* constant : {&spanX, &spanY, &everyByte, &evenBytes, &corners, &fraction, &fractionWords, &stepsBytes,
@@ -597,6 +599,12 @@ ZEMBRIK_AVX512_TARGET void sampleRowAvx512(const cv::Mat& src, const int* xs, co
             continue;
         }
         const unsigned char* corner = data + static_cast<std::size_t>(top) * stride + left;
+        // The lines a few output rows on will read: a turned page is read
+        // along a slant that the processor's own prefetching does not follow,
+        // and the windows waited on memory most of the time.
+        const unsigned char* ahead = corner + std::min(kPrefetchRows, lastRow - top) * stride;
+        _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + 31), _MM_HINT_T0);
         const __m512i firstRows = rowPair(corner, stride), lastRows = rowPair(corner + 2 * stride, stride);
         // Bytes (top left, top right, bottom left, bottom right) of each
         // pixel, from its place in the 128-byte window.

@@ -26,6 +26,7 @@ inline void TracksDB::joinGroup(PixelGroup& g, pix_plot* p)
     else
         g.first = p;
     g.last = p;
+    g.cornersOf(p, p, g.count == 0);
     ++g.count;
     g.grey += p->grey;
     g.sumX += p->x;
@@ -36,10 +37,30 @@ inline void TracksDB::joinGroup(PixelGroup& g, pix_plot* p)
     g.maxY = std::max(g.maxY, p->y);
 }
 
+void TracksDB::PixelGroup::cornersOf(const pix_plot* from, const pix_plot* to, bool empty)
+{
+    // Along the pixels both sums grow: the least are at the first, the
+    // greatest at the last, and a later pixel of the same sum takes over.
+    const int fromSum = from->x + from->y, toSum = to->x + to->y;
+    const int fromDifference = from->x - from->y, toDifference = to->x - to->y;
+    if (empty || fromSum <= leastSum) corners.leastSum = from, leastSum = fromSum;
+    if (empty || toSum >= mostSum) corners.mostSum = to, mostSum = toSum;
+    if (empty || fromDifference <= leastDifference) corners.leastDifference = from, leastDifference = fromDifference;
+    if (empty || toDifference >= mostDifference) corners.mostDifference = to, mostDifference = toDifference;
+}
+
+const TracksDB::ListCorners* TracksDB::groupedCorners(const pix_track* track) const
+{
+    if (!cornersFresh_ || !track) return nullptr;
+    const long long at = static_cast<long long>(track->id) - cornersFirstId_;
+    return at >= 0 && at < static_cast<long long>(corners_.size()) ? &corners_[static_cast<size_t>(at)] : nullptr;
+}
+
 template <bool Eight>
 int TracksDB::groupAndMerge(PlotsDB& plots)
 {
     statsFresh_ = false;
+    cornersFresh_ = false;
     // Tracks already on the list take part in both steps; only the plain
     // case of an empty list is done here.
     if (count != 0 || plots.isEmpty()) {
@@ -181,6 +202,17 @@ int TracksDB::mergeGroups()
                 into.maxX = std::max(into.maxX, from.maxX);
                 into.minY = std::min(into.minY, from.minY);
                 into.maxY = std::max(into.maxY, from.maxY);
+                // The absorbed chain comes after: its corners take over on a tie.
+                if (from.leastSum <= into.leastSum)
+                    into.corners.leastSum = from.corners.leastSum, into.leastSum = from.leastSum;
+                if (from.mostSum >= into.mostSum)
+                    into.corners.mostSum = from.corners.mostSum, into.mostSum = from.mostSum;
+                if (from.leastDifference <= into.leastDifference)
+                    into.corners.leastDifference = from.corners.leastDifference,
+                    into.leastDifference = from.leastDifference;
+                if (from.mostDifference >= into.mostDifference)
+                    into.corners.mostDifference = from.corners.mostDifference,
+                    into.mostDifference = from.mostDifference;
                 from = PixelGroup{};
             }
             offer(v, v);
@@ -188,9 +220,12 @@ int TracksDB::mergeGroups()
     }
 
     const int firstId = nextId;
+    corners_.resize(static_cast<size_t>(n));
+    cornersFirstId_ = firstId;
     for (int a = 0; a < n; ++a) {
         if (absorbed[static_cast<size_t>(a)]) continue;
         PixelGroup& g = groups[static_cast<size_t>(a)];
+        corners_[static_cast<size_t>(a)] = g.corners;
         pix_track* t = createRecord();
         if (!t) {
             releasePixels(pool_.get(), g.first);
@@ -216,6 +251,7 @@ int TracksDB::mergeGroups()
     }
     nextId = firstId + n;
     statsFresh_ = n >= 2;
+    cornersFresh_ = true;
     return count;
 }
 
@@ -356,6 +392,7 @@ bool TracksDB::groupBand(const DarkBand& band, PlotsDB& plots, int most)
                         grey += p.grey;
                     }
                     run[n - 1].next = nullptr;
+                    g.cornersOf(run, run + n - 1, g.count == 0);
                     if (g.last)
                         g.last->next = run;
                     else

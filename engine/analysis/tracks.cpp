@@ -207,15 +207,30 @@ void releasePixels(RecordPool* pool, pix_plot* first)
     BlockRegistry* registry = nullptr;
     std::unique_lock<std::mutex> guard;
     while (first) {
-        pix_plot* next = first->next;
         if (pool && pool->holds(first)) {
-            first->next = pool->blockFree_;
-            pool->blockFree_ = first;
-            ++pool->blockSpare_;
-            --pool->blockOut_;
+            // A search hands its records out in address order, so a chain
+            // mostly runs on to the very next record of the block. Such a run
+            // is found by comparing each link with the next address, which
+            // the processor need not wait for as it must for a link it
+            // follows, and then pushed record by record as one at a time.
+            pix_plot* last = first;
+            const pix_plot* const end = pool->block_ + RecordPool::kBlockPixels;
+            while (last + 1 < end && last->next == last + 1) ++last;
+            pix_plot* const next = last->next;
+            pix_plot* free = pool->blockFree_;
+            for (pix_plot* p = first;; ++p) {
+                p->next = free;
+                free = p;
+                if (p == last) break;
+            }
+            const int n = static_cast<int>(last - first) + 1;
+            pool->blockFree_ = free;
+            pool->blockSpare_ += n;
+            pool->blockOut_ -= n;
             first = next;
             continue;
         }
+        pix_plot* next = first->next;
         if (!registry) {
             registry = &blockRegistry();
             guard = std::unique_lock<std::mutex>(registry->lock);
@@ -328,6 +343,7 @@ void TracksDB::clear()
 {
     Database::clear();
     statsFresh_ = false;
+    cornersFresh_ = false;
 }
 
 void TracksDB::reset()
@@ -351,6 +367,8 @@ void TracksDB::adopt(TracksDB& from)
     from.first = from.last = from.cursor = nullptr;
     from.count = 0;
     from.statsFresh_ = false;
+    from.cornersFresh_ = false;
+    cornersFresh_ = false;
 }
 
 void TracksDB::addPixel(pix_track* track, pix_plot* pixel)
@@ -388,6 +406,7 @@ int TracksDB::releasePixel(pix_track* track, pix_plot* pixel)
     pixel->next = nullptr;
     releasePixels(pool_.get(), pixel);
     statsFresh_ = false;
+    cornersFresh_ = false;
     return left;
 }
 
@@ -432,6 +451,7 @@ int TracksDB::groupPixels8(PlotsDB& plots) { return groupPixels<true>(plots); }
 pix_track* TracksDB::mergeTracks(pix_track* a, pix_track* b)
 {
     if (!a || !b || a->id == b->id) return a;
+    cornersFresh_ = false;
     pix_track* keep = a->id < b->id ? a : b;
     pix_track* gone = keep == a ? b : a;
     keep->pixelCount += gone->pixelCount;

@@ -222,6 +222,14 @@ public:
     // Whether the last groupAndMerge left every track's statistics as
     // computeTrackStats gives them; true only until pixels change.
     bool statsFresh() const { return statsFresh_; }
+    // The pixels of least and greatest x + y and x - y of a track, each the
+    // last such along its pixel list, as a walk of the list finds them.
+    struct ListCorners {
+        const pix_plot *leastSum, *mostSum, *leastDifference, *mostDifference;
+    };
+    // A track's corners as the last band grouping found them, while no track
+    // has changed since; otherwise null.
+    const ListCorners* groupedCorners(const pix_track* track) const;
     // groupAndMergePixels8 followed by removeNoiseTracks.
     int groupMergeAndRemoveNoise8(PlotsDB& plots);
 
@@ -292,6 +300,12 @@ private:
         int count = 0;
         long long grey = 0, sumX = 0, sumY = 0;
         int minX = 10000, minY = 10000, maxX = -10000, maxY = -10000;
+        // ListCorners of the chain so far, and their x + y and x - y.
+        ListCorners corners{};
+        int leastSum = 0, mostSum = 0, leastDifference = 0, mostDifference = 0;
+        // Takes in pixels `from` to `to`, later along the chain than those
+        // before; along them x + y and x - y grow (one pixel, or a run of a row).
+        void cornersOf(const pix_plot* from, const pix_plot* to, bool empty);
     };
     // The working lists of groupAndMerge, kept from one call to the next;
     // `label` holds -1 everywhere between calls unless `labelDirty`.
@@ -312,6 +326,12 @@ private:
     GroupBuffers buffers_;
     // Whether the last groupAndMerge left every track's statistics fresh.
     bool statsFresh_ = false;
+    // The corners of the tracks of the last grouping, by id from
+    // cornersFirstId_; valid while cornersFresh_, which any change to a
+    // track's pixels clears.
+    std::vector<ListCorners> corners_;
+    int cornersFirstId_ = 0;
+    bool cornersFresh_ = false;
     int removeNoise(bool statsFresh);
     template <bool Eight>
     bool attachPixel(pix_plot* pixel);
@@ -361,6 +381,7 @@ int TracksDB::keepPixels(pix_track* track, Keep keep)
     *freedEnd = nullptr;
     releasePixels(pool_.get(), freed);
     statsFresh_ = false;
+    cornersFresh_ = false;
     return count;
 }
 

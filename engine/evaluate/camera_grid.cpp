@@ -252,8 +252,9 @@ void eachPartOutside(const Band& r, const Band& s, Each each)
 }
 
 // A box: strict, its opposite edges differ by less than `limit` pixels;
-// loose, its left and right edges by less than a sixth of their sum.
-bool frameShape(pix_track* t, int rows, bool strict, double limit = 40)
+// loose, its left and right edges by less than a sixth of their sum. Its
+// corners are those the grouping found (`known`), or found along its pixels.
+bool frameShape(pix_track* t, int rows, bool strict, double limit = 40, const TracksDB::ListCorners* known = nullptr)
 {
     const pix_plot* tl = t->firstPixel;
     if (!tl) return false;
@@ -262,8 +263,16 @@ bool frameShape(pix_track* t, int rows, bool strict, double limit = 40)
     const pix_plot* tr = tl;
     // The sums and differences of the corners so far, kept rather than read
     // back from their pixels: the frame is the longest pixel list there is.
+    // Its pixels lie all over the records of the search, one row's few at a
+    // time, so the walk mostly waits on memory: the grouping's corners spare it.
     int least = tl->x + tl->y, most = least, leastD = rows + tl->x - tl->y, mostD = leastD;
-    for (const pix_plot* p = tl->next; p; p = p->next) {
+    if (known) {
+        tl = known->leastSum;
+        br = known->mostSum;
+        bl = known->leastDifference;
+        tr = known->mostDifference;
+    }
+    for (const pix_plot* p = known ? nullptr : tl->next; p; p = p->next) {
         const int s = p->x + p->y;
         const int d = rows + p->x - p->y;
         if (s <= least) {
@@ -349,7 +358,7 @@ pix_track* EvalImageProcessing::selectFrameTrack(int cols, int rows, bool statsF
         pix_track* next = t->next;
         if (!statsFresh) TracksDB::computeTrackStats(t);
         if (t->pixelCount > bestCount && t->width > 0.3 * cols && t->height > 0.2 * rows &&
-            frameShape(t, rows, true, 40.0 * workScale)) {
+            frameShape(t, rows, true, 40.0 * workScale, statsFresh ? tracks.groupedCorners(t) : nullptr)) {
             best = t;
             bestCount = t->pixelCount;
         }

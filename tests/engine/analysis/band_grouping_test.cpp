@@ -294,4 +294,143 @@ TEST(BandGrouping, CameraFramesGroupAsTheirPixelList)
     }
 }
 
+// The corners of a track as a walk of its pixel list finds them: the last
+// pixel of least and of greatest x + y and x - y.
+TracksDB::ListCorners walkedCorners(const pix_track* t)
+{
+    const pix_plot* p = t->firstPixel;
+    TracksDB::ListCorners c{p, p, p, p};
+    int leastSum = p->x + p->y, mostSum = leastSum, leastDifference = p->x - p->y, mostDifference = leastDifference;
+    for (p = p->next; p; p = p->next) {
+        const int sum = p->x + p->y, difference = p->x - p->y;
+        if (sum <= leastSum) c.leastSum = p, leastSum = sum;
+        if (sum >= mostSum) c.mostSum = p, mostSum = sum;
+        if (difference <= leastDifference) c.leastDifference = p, leastDifference = difference;
+        if (difference >= mostDifference) c.mostDifference = p, mostDifference = difference;
+    }
+    return c;
+}
+
+// How many tracks' corners from the grouping differ from a walk's, or are
+// missing.
+int cornersAmiss(const TracksDB& tracks)
+{
+    int amiss = 0;
+    for (const pix_track* t = tracks.first; t; t = t->next) {
+        const TracksDB::ListCorners* grouped = tracks.groupedCorners(t);
+        const TracksDB::ListCorners walked = walkedCorners(t);
+        amiss += !grouped || grouped->leastSum != walked.leastSum || grouped->mostSum != walked.mostSum ||
+                 grouped->leastDifference != walked.leastDifference || grouped->mostDifference != walked.mostDifference;
+    }
+    return amiss;
+}
+
+// Shapes whose corners tie along a whole edge: diagonals both ways, a
+// diamond, a turned square's outline, and pieces the merging pass joins.
+Scene tiedCorners()
+{
+    Scene s;
+    s.greys = cv::Mat(70, 90, CV_8UC1, cv::Scalar(220));
+    cv::line(s.greys, {5, 30}, {30, 5}, cv::Scalar(20), 3);
+    cv::line(s.greys, {40, 5}, {60, 25}, cv::Scalar(30), 3);
+    const cv::Point diamond[] = {{20, 40}, {32, 52}, {20, 64}, {8, 52}};
+    cv::fillConvexPoly(s.greys, diamond, 4, cv::Scalar(40));
+    const cv::Point square[] = {{60, 36}, {84, 44}, {76, 68}, {52, 60}};
+    cv::polylines(s.greys, std::vector<std::vector<cv::Point>>{{std::begin(square), std::end(square)}}, true,
+                  cv::Scalar(25), 2);
+    for (int x = 35; x < 50; x += 3) cv::line(s.greys, {x, 35}, {x, 55}, cv::Scalar(35));
+    cv::line(s.greys, {35, 55}, {50, 55}, cv::Scalar(35));
+    s.band = {0, 0, 90, 70};
+    s.below = 100;
+    return s;
+}
+
+TEST(BandGrouping, EachTracksCornersAreThoseAWalkOfItsPixelsFinds)
+{
+    struct Case {
+        const char* name;
+        Scene scene;
+    };
+    Scene noisy;
+    noisy.greys = noise(90, 70, 0.45, 12);
+    noisy.band = {6, 3, 77, 61};
+    noisy.below = 100;
+    Scene cut = noisy;
+    cut.cut = gridCut(90, 70);
+    const Case cases[] = {
+        {"tied corners", tiedCorners()},
+        {"noise", noisy},
+        {"noise, cut", cut},
+        {"card 33", cameraScene(33, 4, -3, 6, false)},
+        {"card 32, work image", cameraScene(32, 5, 4, 3, true)},
+    };
+    for (const Case& c : cases) {
+        const std::vector<unsigned char> greys = bandGreys(c.scene);
+        const Scene& s = c.scene;
+        for (const bool pooled : {false, true}) {
+            PlotsDB plots;
+            TracksDB tracks;
+            if (pooled) {
+                const auto pool = std::make_shared<RecordPool>();
+                plots.setPool(pool);
+                tracks.setPool(pool);
+            }
+            const DarkBand band{greys.data(),
+                                s.band.x,
+                                s.band.x + s.band.width,
+                                s.band.y,
+                                s.band.y + s.band.height,
+                                s.below,
+                                s.cut.empty() ? nullptr : s.cut.data,
+                                s.cut.cols};
+            ASSERT_TRUE(tracks.groupAndMergeBand4(band, plots));
+            ASSERT_GT(tracks.count, 2) << c.name;
+            EXPECT_EQ(cornersAmiss(tracks), 0) << c.name << (pooled ? ", pooled" : "");
+        }
+        // From a pixel list too, one pixel at a time.
+        PlotsDB plots;
+        TracksDB tracks;
+        for (int y = s.band.y; y < s.band.y + s.band.height; ++y)
+            for (int x = s.band.x; x < s.band.x + s.band.width; ++x)
+                if (s.greys.at<unsigned char>(y, x) < s.below && !(!s.cut.empty() && s.cut.at<unsigned char>(y, x)))
+                    plots.addPlot(x, y, s.greys.at<unsigned char>(y, x));
+        tracks.groupAndMergePixels4(plots);
+        EXPECT_EQ(cornersAmiss(tracks), 0) << c.name << ", from the pixel list";
+    }
+}
+
+TEST(BandGrouping, CornersAreForgottenOnceATracksPixelsChange)
+{
+    const Scene s = tiedCorners();
+    const std::vector<unsigned char> greys = bandGreys(s);
+    const DarkBand band{greys.data(), s.band.x, s.band.x + s.band.width, s.band.y, s.band.y + s.band.height, s.below};
+    struct Change {
+        const char* name;
+        void (*apply)(TracksDB&);
+    };
+    const Change changes[] = {
+        {"pixels kept", [](TracksDB& t) { t.keepPixels(t.first, [](int, int y) { return y % 2 == 0; }); }},
+        {"a pixel released", [](TracksDB& t) { t.releasePixel(t.first, t.first->firstPixel); }},
+        {"tracks merged", [](TracksDB& t) { t.mergeTracks(t.first, t.first->next); }},
+        {"cleared", [](TracksDB& t) { t.clear(); }},
+    };
+    for (const Change& c : changes) {
+        PlotsDB plots;
+        TracksDB tracks;
+        ASSERT_TRUE(tracks.groupAndMergeBand4(band, plots));
+        ASSERT_NE(tracks.groupedCorners(tracks.first), nullptr) << c.name;
+        const pix_track* someTrack = tracks.first->next->next;
+        c.apply(tracks);
+        EXPECT_EQ(tracks.groupedCorners(someTrack), nullptr) << c.name;
+    }
+    // Grouped after a track already on the list: one by one, without corners.
+    PlotsDB plots;
+    TracksDB tracks;
+    pix_track* early = tracks.createRecord();
+    TracksDB::addPixel(early, plots.newPlot(1, 1, 5));
+    tracks.add(early);
+    ASSERT_TRUE(tracks.groupAndMergeBand4(band, plots));
+    for (const pix_track* t = tracks.first; t; t = t->next) EXPECT_EQ(tracks.groupedCorners(t), nullptr);
+}
+
 } // namespace
