@@ -21,16 +21,23 @@ const QString& Cell(const ListRow& r, int column)
 
 int Sign(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
 
+// What trimmed().isEmpty() says, without a copy of the cell: a sort reads a
+// column of a hundred thousand rows.
+bool Blank(const QString& s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); });
+}
+
 // An integer cell; `empty` for a cell without text.
 double IntCell(const QString& s, double empty)
 {
-    if (s.trimmed().isEmpty()) return empty;
+    if (Blank(s)) return empty;
     return ParseIntLenient(toU16View(s));
 }
 
 double DecimalCell(const QString& s, double empty)
 {
-    if (s.trimmed().isEmpty()) return empty;
+    if (Blank(s)) return empty;
     return ParseDoubleLenient(toU16View(s));
 }
 

@@ -132,6 +132,31 @@ TEST(ListSort, StudentColumns)
     }
 }
 
+// A cell of spaces alone is an empty one: no number, not 0.
+TEST(ListSort, BlankCellsSortAsEmpty)
+{
+    auto student = [](int id, const char* number, const char* score) {
+        std::vector<QString> cells(11);
+        cells[4] = QString::fromUtf8(number);
+        cells[10] = QString::fromUtf8(score);
+        return Row(id, cells);
+    };
+    const std::vector<ListRow> rows{student(1, "0", "0.000"), student(2, "  ", " "), student(3, "\t", "\t \n"),
+                                    student(4, "5", "0.500"), student(5, "", ""),   student(6, "3", " 2.000")};
+    const struct {
+        int column;
+        std::vector<int> ids;
+    } cases[] = {
+        {4, {2, 3, 5, 1, 6, 4}},
+        {10, {2, 3, 5, 1, 4, 6}},
+    };
+    for (const auto& k : cases) {
+        std::vector<ListRow> sorted = rows;
+        SortListRows(sorted, ListKind::Students, k.column, true);
+        EXPECT_EQ(Ids(sorted), k.ids) << "column " << k.column;
+    }
+}
+
 TEST(ListSort, InstanceDatesAreReadInEveryFormWeWriteOrMet)
 {
     struct Case {
