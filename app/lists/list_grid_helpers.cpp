@@ -49,7 +49,7 @@ void ShowRows(CellGridView* grid, const std::vector<ListRow>& rows, int columns,
             }
             const auto at = static_cast<std::size_t>(c);
             if (c == 0)
-                cell.text = QString::number(r);
+                cell.text = RowNumberText(r);
             else if (at < row->cells.size())
                 cell.text = row->cells[at];
             else

@@ -2,6 +2,7 @@
 
 #include "lists/list_lookups.h"
 
+#include "model/id_table.h"
 #include "model/record_copies.h"
 #include "model/sitting_sheets.h"
 #include "platform/qt_text.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 namespace zembrik {
@@ -18,7 +20,68 @@ constexpr int kExamColumns = 7;
 constexpr int kInstanceColumns = 5;
 constexpr int kStudentColumns = 11;
 
+int IdOf(const Class& c) { return c.CID; }
+int IdOf(const Student& s) { return s.SID; }
+
+// The roll's classes (or pupils) by id, the first of equal ids as the list
+// finders give them, in one flat table: a list of the whole roll must not
+// leave a heap block per pupil behind it.
+template <class T>
+IdTable<const T> ById(const T* head, int count)
+{
+    IdTable<const T> table;
+    table.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (const T* r = head; r != nullptr; r = r->next) table.emplace(IdOf(*r), r);
+    return table;
+}
+
+// Names and numbers repeat over a roll: its rows share one copy of each of
+// the first kShared different ones, so a list of a hundred thousand pupils
+// makes, and later frees, a few blocks where it made three per pupil.
+class SharedRowTexts {
+public:
+    QString text(std::u16string_view t)
+    {
+        const auto found = texts_.find(t);
+        if (found != texts_.end()) return found->second;
+        QString made = toQString(t);
+        if (texts_.size() < kShared) texts_.emplace(t, made);
+        return made;
+    }
+    QString number(int n)
+    {
+        const auto found = numbers_.find(n);
+        if (found != numbers_.end()) return found->second;
+        QString made = QString::number(n);
+        if (numbers_.size() < kShared) numbers_.emplace(n, made);
+        return made;
+    }
+
+private:
+    static constexpr std::size_t kShared = 4096;
+    // The views are of the roster's records, which outlive the listing.
+    std::unordered_map<std::u16string_view, QString> texts_;
+    std::unordered_map<int, QString> numbers_;
+};
+
 } // namespace
+
+const QString& RowNumberText(int number)
+{
+    // Made up to the longest list yet; past the bound, one at a time.
+    constexpr int kKept = 1 << 21;
+    thread_local std::vector<QString> made;
+    thread_local QString once;
+    if (number < 1 || number > kKept) {
+        once = QString::number(number);
+        return once;
+    }
+    if (made.size() < static_cast<std::size_t>(number)) {
+        made.reserve(static_cast<std::size_t>(number));
+        for (int n = static_cast<int>(made.size()) + 1; n <= number; ++n) made.push_back(QString::number(n));
+    }
+    return made[static_cast<std::size_t>(number - 1)];
+}
 
 ListRow ExamRow(const Exam& exam, int number)
 {
@@ -58,7 +121,9 @@ ListRow InstanceRow(const Exam& exam, const ExamInstance& instance, int number)
     row.cells[0] = QString::number(number);
     row.cells[1] = toQString(exam.ExamName);
     row.cells[2] = toQString(instance.ITS);
-    row.cells[3] = QString::number(SittingSheetCount(instance));
+    // The sitting's shared index: one pupil, one sheet, whichever the exam
+    // counts, and a click on a large sitting builds it once.
+    row.cells[3] = QString::number(SittingSheetIndex(&exam, &instance)->count());
     row.cells[4] = toQString(instance.STS);
     return row;
 }
@@ -91,7 +156,8 @@ std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFil
         }
         return std::binary_search(withSheet->begin(), withSheet->end(), sid);
     };
-    const RosterIndex roster(lists);
+    const IdTable<const Class> classes = ById(lists.Classes.head, lists.Classes.count);
+    SharedRowTexts shared;
     const Class* lastClass = nullptr;
     // One copy of a class's name for all its rows.
     const Class* namedClass = nullptr;
@@ -107,12 +173,12 @@ std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFil
         if (!rostered && !hasSheet(s->SID)) continue;
         if (f.userType == 4 && s->SID != f.userId) continue;
         if (f.userType == 5 && s->PUID != f.userId) continue;
-        if (lastClass == nullptr || lastClass->CID != s->CID) lastClass = roster.cls(s->CID);
+        if (lastClass == nullptr || lastClass->CID != s->CID) lastClass = classes.find(s->CID);
         if (f.grade != 0 && (lastClass == nullptr || lastClass->GradeID != f.grade)) continue;
         ListRow row;
         row.id = s->SID;
         row.cells.resize(kStudentColumns);
-        row.cells[0] = QString::number(static_cast<int>(rows.size()) + 1);
+        row.cells[0] = RowNumberText(static_cast<int>(rows.size()) + 1);
         if (lastClass != nullptr) {
             if (lastClass != namedClass) {
                 className = toQString(lastClass->ClassName);
@@ -120,9 +186,9 @@ std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFil
             }
             row.cells[1] = className;
         }
-        row.cells[2] = toQString(s->Name);
-        row.cells[3] = toQString(s->Last);
-        row.cells[4] = QString::number(s->ZembrikID);
+        row.cells[2] = shared.text(s->Name.view());
+        row.cells[3] = shared.text(s->Last.view());
+        row.cells[4] = shared.number(s->ZembrikID);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -140,21 +206,25 @@ UnlistedSheets UnlistedSittingSheets(const ListRegistry& lists, const StudentLis
     for (const ListRow& row : rows) listed.push_back(row.id);
     std::sort(listed.begin(), listed.end());
     // The roster is looked through only when a sheet is left out.
-    std::optional<RosterIndex> roster;
+    std::optional<IdTable<const Student>> pupils;
+    std::optional<IdTable<const Class>> classes;
     // The counted sheets with their pupils' ids: a roll of a hundred thousand
     // is gone through without reading a sheet.
     const std::shared_ptr<const CountedSheets> counted = SittingSheetIndex(exam, f.instance);
     for (const CountedSheets::Listed& sheet : counted->inListOrder()) {
         if (std::binary_search(listed.begin(), listed.end(), sheet.studentId)) continue;
-        if (!roster) roster.emplace(lists);
-        const Student* s = roster->student(sheet.studentId);
+        if (!pupils) {
+            pupils.emplace(ById(lists.Students.head, lists.Students.count));
+            classes.emplace(ById(lists.Classes.head, lists.Classes.count));
+        }
+        const Student* s = pupils->find(sheet.studentId);
         if (s == nullptr) {
             ++out.notOnRoster;
             continue;
         }
         if (f.school > 0 && s->ScID != f.school) continue;
         if (f.cls > 0 && s->CID != f.cls) continue;
-        const Class* c = roster->cls(s->CID);
+        const Class* c = classes->find(s->CID);
         if (exam->GradeID != 0 && (c == nullptr || c->GradeID != exam->GradeID)) ++out.otherGrade;
     }
     return out;

@@ -44,6 +44,10 @@ struct StudentListFilter {
     bool operator==(const StudentListFilter&) const = default;
 };
 
+// The text of row number `number` ("1" for 1), kept once per thread for
+// every list's rows and grids to share.
+const QString& RowNumberText(int number);
+
 // Columns 0 to 10 (5 to 10 empty).
 std::vector<ListRow> StudentRows(const ListRegistry& lists, const StudentListFilter& filter);
 

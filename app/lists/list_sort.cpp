@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace zembrik {
 namespace {
@@ -21,16 +22,23 @@ const QString& Cell(const ListRow& r, int column)
 
 int Sign(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
 
+// What trimmed().isEmpty() says, without a copy of the cell: a sort reads a
+// column of a hundred thousand rows.
+bool Blank(const QString& s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); });
+}
+
 // An integer cell; `empty` for a cell without text.
 double IntCell(const QString& s, double empty)
 {
-    if (s.trimmed().isEmpty()) return empty;
+    if (Blank(s)) return empty;
     return ParseIntLenient(toU16View(s));
 }
 
 double DecimalCell(const QString& s, double empty)
 {
-    if (s.trimmed().isEmpty()) return empty;
+    if (Blank(s)) return empty;
     return ParseDoubleLenient(toU16View(s));
 }
 
@@ -196,6 +204,27 @@ int CompareSortRows(ListKind kind, int column, const SortRow& a, const SortRow& 
     return 0;
 }
 
+// The columns a kind compares by their one number and nothing else, with
+// how that number is read; null for the others.
+using CellRead = double (*)(const QString&);
+double IntOrZero(const QString& s) { return IntCell(s, 0); }
+double IntOrNone(const QString& s) { return IntCell(s, -1); }
+
+CellRead SoleNumberOf(ListKind kind, int column)
+{
+    switch (kind) {
+    case ListKind::Exams:
+    case ListKind::MyExams:
+        return column == 5 ? IntOrZero : nullptr;
+    case ListKind::Instances:
+        if (column == 2 || column == 4) return DateCellValue;
+        return column == 3 ? IntOrZero : nullptr;
+    case ListKind::Students:
+        return column == 4 ? IntOrNone : nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int CompareListRows(ListKind kind, int column, const ListRow& a, const ListRow& b)
@@ -205,13 +234,24 @@ int CompareListRows(ListKind kind, int column, const ListRow& a, const ListRow& 
 
 void SortListRows(std::vector<ListRow>& rows, ListKind kind, int column, bool ascending)
 {
-    const SortNumbers numbers(rows);
     std::vector<std::size_t> order(rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int r = CompareSortRows(kind, column, SortRow(rows, a, numbers), SortRow(rows, b, numbers));
-        return ascending ? r < 0 : r > 0;
-    });
+    if (const CellRead read = SoleNumberOf(kind, column)) {
+        // Each row's number beside its place: a sort of a large roll compares
+        // in one contiguous block and never goes back to the rows.
+        std::vector<std::pair<double, std::size_t>> keyed(rows.size());
+        for (std::size_t i = 0; i < keyed.size(); ++i) keyed[i] = {read(Cell(rows[i], column)), i};
+        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+            return ascending ? a.first < b.first : a.first > b.first;
+        });
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = keyed[i].second;
+    } else {
+        const SortNumbers numbers(rows);
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int r = CompareSortRows(kind, column, SortRow(rows, a, numbers), SortRow(rows, b, numbers));
+            return ascending ? r < 0 : r > 0;
+        });
+    }
     std::vector<ListRow> sorted;
     sorted.reserve(rows.size());
     for (std::size_t i : order) sorted.push_back(std::move(rows[i]));

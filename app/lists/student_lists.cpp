@@ -339,9 +339,8 @@ void CatalogueLists::RenumberStudentList(int selectedId)
 
 void CatalogueLists::RefillClassSelect(int schoolId)
 {
-    ClassSelect->clear();
-    ClassItemIds.clear();
-    ClassSelect->addItem(toQString(GetText(kAllClassesItemText)));
+    QStringList items{toQString(GetText(kAllClassesItemText))};
+    std::vector<int> ids;
     const int userClass = UserClassId();
     for (Class* c = Lists().Classes.head; c != nullptr; c = c->next) {
         if (schoolId != 0 && c->ScID != schoolId) continue;
@@ -351,8 +350,17 @@ void CatalogueLists::RefillClassSelect(int schoolId)
         } else if (StudentGradeFilter != 0 && c->GradeID != StudentGradeFilter) {
             continue;
         }
-        ClassSelect->addItem(toQString(c->ClassName));
-        ClassItemIds.push_back(c->CID);
+        items << toQString(c->ClassName);
+        ids.push_back(c->CID);
+    }
+    // One choice refills the combo more than once, mostly with the same
+    // classes: thousands of them on a large roll are not put in again.
+    bool same = ids == ClassItemIds && ClassSelect->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i) same = ClassSelect->itemText(i) == items[i];
+    if (!same) {
+        ClassSelect->clear();
+        ClassSelect->addItems(items);
+        ClassItemIds = std::move(ids);
     }
     ClassSelect->setCurrentIndex(userClass > 0 && ClassSelect->count() > 1 ? 1 : 0);
 }

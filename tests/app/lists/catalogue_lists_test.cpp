@@ -362,6 +362,50 @@ TEST_F(ListsTest, AScansTabChoiceScoresOnceAndCancelKeepsTheChoice)
     }
 }
 
+// The class choice offers the chosen school's classes (of the exam's grade
+// once an exam is shown) under "all classes", by their names as they are
+// now, however many times one choice fills it.
+TEST_F(ListsTest, TheClassChoiceOffersTheSchoolsClassesByTheirNamesNow)
+{
+    CatalogueLists& l = Filled();
+    const auto offered = [&] {
+        QStringList names;
+        for (int i = 1; i < l.ClassSelect->count(); ++i) names << l.ClassSelect->itemText(i);
+        return names;
+    };
+    const auto check = [&](int item, int grade, const std::string& when) {
+        const int school = item > 0 ? l.SchoolItemIds[static_cast<std::size_t>(item - 1)] : 0;
+        QStringList names;
+        std::vector<int> ids;
+        for (const Class* c = Lists().Classes.head; c != nullptr; c = c->next)
+            if ((school == 0 || c->ScID == school) && (grade == 0 || c->GradeID == grade)) {
+                names << toQString(c->ClassName);
+                ids.push_back(c->CID);
+            }
+        EXPECT_EQ(offered(), names) << when;
+        EXPECT_EQ(l.ClassItemIds, ids) << when;
+        EXPECT_EQ(l.ClassSelect->currentIndex(), 0) << when;
+    };
+    for (int item : {1, 2, 1, 0, 0}) {
+        ChooseSchool(l, item);
+        check(item, 0, std::string("no exam, school item ").append(std::to_string(item)));
+    }
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    ASSERT_NE(l.CurrentExam, nullptr);
+    const int grade = l.CurrentExam->GradeID;
+    for (int item : {2, 1, 1, 0}) {
+        ChooseSchool(l, item);
+        check(item, grade, std::string("exam shown, school item ").append(std::to_string(item)));
+    }
+    // A class renamed meanwhile shows by its new name at the next choice.
+    ChooseSchool(l, 1);
+    ASSERT_FALSE(l.ClassItemIds.empty());
+    FindClass(Lists(), l.ClassItemIds.front())->ClassName.setUtf8("9-Z");
+    ChooseSchool(l, 1);
+    EXPECT_EQ(l.ClassSelect->itemText(1), "9-Z");
+    check(1, grade, "renamed");
+}
+
 // A reading stores a sheet for a student the roster leaves out of the
 // exam: the list takes them in, so their row can be selected.
 TEST_F(ListsTest, ASheetStoredForAStudentLeftOutListsThem)

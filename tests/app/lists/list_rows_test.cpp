@@ -269,5 +269,106 @@ TEST_F(ListRowsTest, APupilsLaterSheetsAreNamedBesideTheOneThatCounts)
     EXPECT_EQ(seen, keyed);
 }
 
+// The sitting's row counts its sheets as they are now: a sheet read or
+// deleted after the list was shown changes the count at the next listing.
+TEST_F(ListRowsTest, TheSittingsCountFollowsItsSheets)
+{
+    Exam* exam = AddExam(1, 10, 5, 0, true, 10);
+    ExamInstance* sitting = NewExamInstance();
+    AppendExamInstance(exam, sitting);
+    const auto shown = [&] { return InstanceRows(*exam)[0].cells[3]; };
+    EXPECT_EQ(shown(), "0");
+    std::vector<Scan*> added;
+    for (int sid : {20, 21, 20}) {
+        Scan* sheet = NewScan();
+        sheet->SID = sid;
+        AppendScan(sitting, sheet);
+        added.push_back(sheet);
+    }
+    EXPECT_EQ(shown(), "2"); // 20's second sheet does not count
+    Scan* another = NewScan();
+    another->SID = 22;
+    AppendScan(sitting, another);
+    EXPECT_EQ(shown(), "3");
+    RemoveScan(sitting, added[1]);
+    EXPECT_EQ(shown(), "2");
+    RemoveScan(sitting, added[0]);
+    EXPECT_EQ(shown(), "2"); // 20's other sheet counts now
+    EXPECT_EQ(shown(), QString::number(SittingSheetCount(*sitting)));
+}
+
+// Of two records with one id the first counts, as the list finders take it:
+// its class's name and grade for a pupil's row, its school and class for a
+// sheet the list leaves out.
+TEST_F(ListRowsTest, OfRecordsWithOneIdTheFirstCounts)
+{
+    AddClass(1, 1, 10, "8-A");
+    AddClass(1, 1, 7, "5-Z"); // the same id again
+    AddClass(2, 1, 7, "5-A");
+    AddClass(3, 2, 10, "8-B");
+    AddStudent(20, 1, 1);
+    AddStudent(30, 1, 2); // grade 7 ...
+    AddStudent(30, 2, 3); // ... and again, in the other school at grade 10
+    Exam* exam = AddExam(1, 10, 5, 0, true);
+    ExamInstance* sitting = NewExamInstance();
+    AppendExamInstance(exam, sitting);
+    for (int sid : {20, 30}) {
+        Scan* sheet = NewScan();
+        sheet->SID = sid;
+        AppendScan(sitting, sheet);
+    }
+    const StudentListFilter tenth{1, 0, 10, exam, nullptr, false, 8, 1, sitting};
+    const std::vector<ListRow> rows = StudentRows(lists, tenth);
+    ASSERT_EQ(Ids(rows), (std::vector<int>{20}));
+    EXPECT_EQ(rows[0].cells[1], "8-A");
+    // 30 is of school 1 at grade 7 by his first record: his sheet is of another grade.
+    const UnlistedSheets n = UnlistedSittingSheets(lists, tenth, rows);
+    EXPECT_EQ(n.otherGrade, 1);
+    EXPECT_EQ(n.notOnRoster, 0);
+    EXPECT_TRUE(StudentRows(lists, {1, 1, 7, nullptr, nullptr, false, 8, 1}).empty());
+}
+
+// Names and numbers that many pupils have show as each pupil's own, past the
+// count of different texts the rows share too, and a pupil's row number as
+// its place in the list.
+TEST_F(ListRowsTest, RepeatedNamesAndNumbersShowAsEachPupilsOwn)
+{
+    AddClass(1, 1, 10, "8-A");
+    constexpr int kPupils = 6000;
+    const auto name = [](int i) { return std::string("N").append(std::to_string(i % 5000)); };
+    const auto last = [](int i) { return std::string("L").append(std::to_string(i % 3)); };
+    const auto number = [](int i) { return i % 4700 - 5; };
+    for (int i = 0; i < kPupils; ++i) {
+        Student* s = NewStudent();
+        s->SID = i + 1;
+        s->ScID = 1;
+        s->CID = 1;
+        s->ZembrikID = number(i);
+        s->Name.setUtf8(name(i));
+        s->Last.setUtf8(last(i));
+        AppendStudent(lists, s);
+    }
+    const std::vector<ListRow> rows = StudentRows(lists, {0, 0, 0, nullptr, nullptr, false, 8, 1});
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kPupils));
+    int wrong = 0;
+    for (int i = 0; i < kPupils; ++i) {
+        const std::vector<QString>& cells = rows[static_cast<std::size_t>(i)].cells;
+        if (cells[0] != QString::number(i + 1) || cells[1] != "8-A" || cells[2] != QString::fromStdString(name(i)) ||
+            cells[3] != QString::fromStdString(last(i)) || cells[4] != QString::number(number(i)))
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    // The same name is one text in memory, not one per pupil.
+    EXPECT_TRUE(rows[7].cells[2].isSharedWith(rows[5007].cells[2]));
+    EXPECT_TRUE(rows[1].cells[3].isSharedWith(rows[4].cells[3]));
+}
+
+TEST(RowNumberText, IsTheNumbersText)
+{
+    for (int n : {1, 2, 9, 10, 4096, 100000, 0, -3, (1 << 21) + 1, 7, 1})
+        EXPECT_EQ(RowNumberText(n), QString::number(n)) << n;
+    EXPECT_TRUE(RowNumberText(12).isSharedWith(RowNumberText(12)));
+}
+
 } // namespace
 } // namespace zembrik

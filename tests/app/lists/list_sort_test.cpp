@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace zembrik {
 namespace {
 
@@ -129,6 +133,74 @@ TEST(ListSort, StudentColumns)
         std::vector<ListRow> sorted = rows;
         SortListRows(sorted, ListKind::Students, k.column, k.ascending);
         EXPECT_EQ(Ids(sorted), k.ids) << "column " << k.column << (k.ascending ? " up" : " down");
+    }
+}
+
+// Every column sorts as its comparator orders two rows, stable among equal
+// ones, up and down: rows with ties, blanks, signs and dates in every form.
+TEST(ListSort, EveryColumnSortsAsItsComparatorOrdersTwoRows)
+{
+    const char* const numbers[] = {"7", "", " ", "07", "-3", "12", "7", "0", "x", "120", "-3", "5"};
+    const char* const dates[] = {"01.02.2024 10:00:00", "", "2024-01-01", "1.2.2024 10:00",     "01.02.2024 10:00:00",
+                                 "31.12.2023",          "", "garbage",    "2023-12-31 23:59:59"};
+    const char* const texts[] = {"Ali", "ali", "Çiğdem", "", "Ilgın", "İlker", "Zeki", "Ali"};
+    std::vector<ListRow> rows;
+    for (int i = 0; i < 60; ++i) {
+        std::vector<QString> cells(11);
+        for (int c = 0; c < 11; ++c) {
+            const int k = i * (c + 3) + c;
+            cells[static_cast<std::size_t>(c)] = QString::fromUtf8(
+                c == 2 || c == 4   ? (k % 2 == 0 ? dates[k % std::size(dates)] : numbers[k % std::size(numbers)])
+                : c == 1 || c == 3 ? texts[k % std::size(texts)]
+                                   : numbers[k % std::size(numbers)]);
+        }
+        rows.push_back(Row(i + 1, cells));
+        rows.back().grade = i % 4;
+        rows.back().sortKey = i % 5;
+    }
+    const std::pair<ListKind, std::vector<int>> columns[] = {
+        {ListKind::Exams, {1, 2, 3, 5, 6}},
+        {ListKind::MyExams, {5, 7}},
+        {ListKind::Instances, {2, 3, 4}},
+        {ListKind::Students, {1, 2, 4, 10}},
+    };
+    for (const auto& [kind, list] : columns)
+        for (int column : list)
+            for (bool ascending : {true, false}) {
+                std::vector<ListRow> expected = rows;
+                std::stable_sort(expected.begin(), expected.end(), [&](const ListRow& a, const ListRow& b) {
+                    const int r = CompareListRows(kind, column, a, b);
+                    return ascending ? r < 0 : r > 0;
+                });
+                std::vector<ListRow> sorted = rows;
+                SortListRows(sorted, kind, column, ascending);
+                EXPECT_EQ(Ids(sorted), Ids(expected))
+                    << "kind " << static_cast<int>(kind) << ", column " << column << (ascending ? " up" : " down");
+            }
+}
+
+// A cell of spaces alone is an empty one: no number, not 0.
+TEST(ListSort, BlankCellsSortAsEmpty)
+{
+    auto student = [](int id, const char* number, const char* score) {
+        std::vector<QString> cells(11);
+        cells[4] = QString::fromUtf8(number);
+        cells[10] = QString::fromUtf8(score);
+        return Row(id, cells);
+    };
+    const std::vector<ListRow> rows{student(1, "0", "0.000"), student(2, "  ", " "), student(3, "\t", "\t \n"),
+                                    student(4, "5", "0.500"), student(5, "", ""),    student(6, "3", " 2.000")};
+    const struct {
+        int column;
+        std::vector<int> ids;
+    } cases[] = {
+        {4, {2, 3, 5, 1, 6, 4}},
+        {10, {2, 3, 5, 1, 4, 6}},
+    };
+    for (const auto& k : cases) {
+        std::vector<ListRow> sorted = rows;
+        SortListRows(sorted, ListKind::Students, k.column, true);
+        EXPECT_EQ(Ids(sorted), k.ids) << "column " << k.column;
     }
 }
 
