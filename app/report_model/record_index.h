@@ -192,6 +192,22 @@ inline void FetchStudent(const Student* st, bool withName)
     }
 }
 
+// A row's statistics asked for ahead in two strides: the pupil's record of
+// them first (FetchEval), and a stride later, when it has come, the figures
+// of his first section (FetchFirstSection).
+inline void FetchEval(const Eval* eval)
+{
+    if (eval != nullptr) __builtin_prefetch(&eval->sections);
+}
+inline void FetchFirstSection(const Eval* eval)
+{
+    if (eval == nullptr || eval->sections.head == nullptr) return;
+    // The scores and then the counts: two lines.
+    const char* at = reinterpret_cast<const char*>(eval->sections.head);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+}
+
 // `given` when it was made for these lists and sitting, else a new index.
 RecordIndexPtr IndexFor(const RecordIndexPtr& given, const ListRegistry& lists, const ExamInstance* instance);
 
