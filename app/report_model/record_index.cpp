@@ -137,8 +137,11 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
     const std::vector<CountedSheets::Listed>& listed = counted.inListOrder();
     std::vector<std::pair<int, SheetPupil>> pupils;
     pupils.reserve(listed.size());
+    // Each step here is short: the records are asked for further ahead
+    // than a page's rows ask, so that they have come from memory in time.
+    constexpr std::size_t kAhead = 4 * kFetchAhead;
     for (std::size_t k = 0; k < listed.size(); ++k) {
-        if (k + kFetchAhead < listed.size()) FetchStudent(student(listed[k + kFetchAhead].studentId), false);
+        if (k + kAhead < listed.size()) FetchStudent(student(listed[k + kAhead].studentId), false);
         // The index holds him by his id: his record's own need not be read.
         if (const Student* st = student(listed[k].studentId))
             pupils.emplace_back(st->CID, SheetPupil{st, listed[k].studentId, st->ZembrikID});
@@ -182,7 +185,8 @@ const CountedSheets& RecordIndex::SheetsOf(const Sitting& sitting, const ExamIns
 
 const IdTable<Eval>& RecordIndex::EvalsOf(const Sitting& sitting, const ExamInstance* instance)
 {
-    std::call_once(sitting.evalsMade, [&] { IndexFirst(sitting.evals, instance->evals); });
+    // A large roll's statistics records lie as scattered as its pupils'.
+    std::call_once(sitting.evalsMade, [&] { IndexFirstFromBothEnds(sitting.evals, instance->evals); });
     return sitting.evals;
 }
 
@@ -230,16 +234,20 @@ std::vector<const Student*> RecordIndex::sheetStudentsOf(int classId) const
 
 std::vector<RecordIndex::SheetPupil> RecordIndex::sheetPupilsOf(int classId) const
 {
+    std::vector<SheetPupil> spare;
+    const std::span<const SheetPupil> pupils = sheetPupilsOf(classId, spare);
+    return {pupils.begin(), pupils.end()};
+}
+
+std::span<const RecordIndex::SheetPupil> RecordIndex::sheetPupilsOf(int classId, std::vector<SheetPupil>& spare) const
+{
+    spare.clear();
     if (instance_ == nullptr) return {};
-    if (sittingOf(instance_)->sheetsCurrent(*instance_)) {
-        const std::span<const SheetPupil> pupils = byClass_.of(classId);
-        return {pupils.begin(), pupils.end()};
-    }
-    std::vector<SheetPupil> out;
+    if (sittingOf(instance_)->sheetsCurrent(*instance_)) return byClass_.of(classId);
     for (const Scan* sheet = instance_->scans.head; sheet != nullptr; sheet = sheet->next)
         if (const Student* st = student(sheet->SID); st != nullptr && st->CID == classId && scan(sheet->SID) == sheet)
-            out.push_back({st, st->SID, st->ZembrikID});
-    return out;
+            spare.push_back({st, st->SID, st->ZembrikID});
+    return spare;
 }
 
 std::vector<const Class*> RecordIndex::recordedClassesOf(int schoolId) const

@@ -55,6 +55,10 @@ public:
         int number = 0; // ZembrikID
     };
     std::vector<SheetPupil> sheetPupilsOf(int classId) const;
+    // The same without a copy: the index's own group while the sitting's
+    // sheets are as it found them, else the walk's, made in `spare`. A page
+    // of every class asks thousands of times.
+    std::span<const SheetPupil> sheetPupilsOf(int classId, std::vector<SheetPupil>& spare) const;
 
     // The sitting's group statistics by id and section, the first record of
     // each.

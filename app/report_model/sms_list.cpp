@@ -140,6 +140,13 @@ void ForEachSMSListRow(const ListRegistry& lists, const Exam& exam, const ExamIn
     std::vector<SMSListCell> row(columns);
     BuildCount count(static_cast<int>(studentIds.size()));
     const std::size_t n = studentIds.size();
+    // The first rows' records are asked for before the first row, as every
+    // later row's are two strides before it.
+    for (std::size_t k = 0; k < n && k < 2 * kFetchAhead; ++k) {
+        FetchWholeStudent(index.student(studentIds[k]));
+        FetchEval(index.eval(studentIds[k]));
+    }
+    for (std::size_t k = 0; k < n && k < kFetchAhead; ++k) FetchFirstSection(index.eval(studentIds[k]));
     for (std::size_t k = 0; k < n; ++k) {
         count.Step();
         // The pupil two strides on is asked for, the one a stride on has
