@@ -709,7 +709,8 @@ TEST_F(AveragesFixture, TheRecordIndexGroupsClassesAndPupilsAsTheWalksDo)
         std::vector<const Student*> pupils;
         for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
             const Student* st = FindStudent(Lists(), sheet->SID);
-            if (st != nullptr && st->CID == cid && CountedSheet(exam, instance, sheet->SID) == sheet) pupils.push_back(st);
+            if (st != nullptr && st->CID == cid && CountedSheet(exam, instance, sheet->SID) == sheet)
+                pupils.push_back(st);
         }
         EXPECT_EQ(index.sheetStudentsOf(cid), pupils) << cid;
         listed += static_cast<int>(pupils.size());
