@@ -2,6 +2,8 @@
 
 #include "model/sitting_sheets.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -74,15 +76,37 @@ void IndexGroups(IdTable<T, std::int64_t>& map, const L& list, Id id)
     for (T* r = list.head; r != nullptr; r = r->next) map.emplace(GroupKey(id(*r), r->SectionID), r);
 }
 
-// The list kept for `id`; empty when there is none.
-template <class T>
-std::vector<T> Listed(const std::unordered_map<int, std::vector<T>>& lists, int id)
-{
-    const auto it = lists.find(id);
-    return it != lists.end() ? it->second : std::vector<T>{};
-}
-
 } // namespace
+
+template <class V>
+void RecordIndex::Grouped<V>::build(const std::vector<std::pair<int, V>>& keyed, std::size_t ids)
+{
+    // The ranges' places are fixed before the table points at them.
+    groups_.reserve(keyed.size());
+    ranges_.reserve(ids);
+    std::vector<std::uint32_t> groupOf;
+    groupOf.reserve(keyed.size());
+    for (const auto& [id, value] : keyed) {
+        Range* r = ranges_.find(id);
+        if (r == nullptr) {
+            r = &groups_.emplace_back();
+            ranges_.emplace(id, r);
+        }
+        ++r->size;
+        groupOf.push_back(static_cast<std::uint32_t>(r - groups_.data()));
+    }
+    std::size_t at = 0;
+    for (Range& r : groups_) {
+        r.begin = at;
+        at += r.size;
+        r.size = 0;
+    }
+    values_.resize(keyed.size());
+    for (std::size_t k = 0; k < keyed.size(); ++k) {
+        Range& r = groups_[groupOf[k]];
+        values_[r.begin + r.size++] = keyed[k].second;
+    }
+}
 
 RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance) : lists_(&lists), instance_(instance)
 {
@@ -90,9 +114,17 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
     IndexFirst(classes_, lists.Classes, [](const Class& c) { return c.CID; });
     IndexFirst(schools_, lists.Schools, [](const School& c) { return c.ScID; });
     IndexFirst(teachers_, lists.Teachers, [](const Teacher& t) { return t.TcID; });
-    for (const Class* c = lists.Classes.head; c != nullptr; c = c->next) {
-        schoolClasses_[c->ScID].push_back(c);
-        classesById_[c->CID].push_back(c);
+    {
+        std::vector<std::pair<int, const Class*>> bySchool, byId;
+        const auto classes = static_cast<std::size_t>(std::max(lists.Classes.count, 0));
+        bySchool.reserve(classes);
+        byId.reserve(classes);
+        for (const Class* c = lists.Classes.head; c != nullptr; c = c->next) {
+            bySchool.emplace_back(c->ScID, c);
+            byId.emplace_back(c->CID, c);
+        }
+        schoolClasses_.build(bySchool, static_cast<std::size_t>(std::max(lists.Schools.count, 0)));
+        classesById_.build(byId, classes);
     }
     for (const RecordList<Exam>* exams : {&lists.Exams, &lists.MyExams})
         for (const Exam* e = exams->head; e != nullptr; e = e->next)
@@ -103,12 +135,18 @@ RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance
     // Only the sheet that counts for its pupil (CountedSheets): another would
     // list him twice.
     const std::vector<CountedSheets::Listed>& listed = counted.inListOrder();
+    std::vector<std::pair<int, SheetPupil>> pupils;
+    pupils.reserve(listed.size());
+    // Each step here is short: the records are asked for further ahead
+    // than a page's rows ask, so that they have come from memory in time.
+    constexpr std::size_t kAhead = 4 * kFetchAhead;
     for (std::size_t k = 0; k < listed.size(); ++k) {
-        if (k + kFetchAhead < listed.size()) FetchStudent(student(listed[k + kFetchAhead].studentId), false);
+        if (k + kAhead < listed.size()) FetchStudent(student(listed[k + kAhead].studentId), false);
         // The index holds him by his id: his record's own need not be read.
         if (const Student* st = student(listed[k].studentId))
-            byClass_[st->CID].push_back({st, listed[k].studentId, st->ZembrikID});
+            pupils.emplace_back(st->CID, SheetPupil{st, listed[k].studentId, st->ZembrikID});
     }
+    byClass_.build(pupils, static_cast<std::size_t>(std::max(lists.Classes.count, 0)));
 }
 
 const RecordIndex::GroupIndex& RecordIndex::groupIndex() const
@@ -117,9 +155,11 @@ const RecordIndex::GroupIndex& RecordIndex::groupIndex() const
     // they are indexed as they were then; a page of pupils never asks.
     std::call_once(groupIndexMade_, [this] {
         GroupIndex& g = groupIndex_;
+        std::vector<std::pair<int, const Class*>> recorded;
         for (const EvalClass* r = instance_->evalClasses.head; r != nullptr; r = r->next)
             if (r->SectionID == 0)
-                if (const Class* c = cls(r->CID)) g.recordedClasses[c->ScID].push_back(c);
+                if (const Class* c = cls(r->CID)) recorded.emplace_back(c->ScID, c);
+        g.recordedClasses.build(recorded, static_cast<std::size_t>(std::max(lists_->Schools.count, 0)));
         IndexGroups(g.classes, instance_->evalClasses, [](const EvalClass& r) { return r.CID; });
         IndexGroups(g.schools, instance_->evalSchools, [](const EvalSchool& r) { return r.ScID; });
         IndexGroups(g.generals, instance_->evalGenerals, [](const EvalGeneral& r) { return r.GroupKey; });
@@ -145,7 +185,8 @@ const CountedSheets& RecordIndex::SheetsOf(const Sitting& sitting, const ExamIns
 
 const IdTable<Eval>& RecordIndex::EvalsOf(const Sitting& sitting, const ExamInstance* instance)
 {
-    std::call_once(sitting.evalsMade, [&] { IndexFirst(sitting.evals, instance->evals); });
+    // A large roll's statistics records lie as scattered as its pupils'.
+    std::call_once(sitting.evalsMade, [&] { IndexFirstFromBothEnds(sitting.evals, instance->evals); });
     return sitting.evals;
 }
 
@@ -193,33 +234,29 @@ std::vector<const Student*> RecordIndex::sheetStudentsOf(int classId) const
 
 std::vector<RecordIndex::SheetPupil> RecordIndex::sheetPupilsOf(int classId) const
 {
+    std::vector<SheetPupil> spare;
+    const std::span<const SheetPupil> pupils = sheetPupilsOf(classId, spare);
+    return {pupils.begin(), pupils.end()};
+}
+
+std::span<const RecordIndex::SheetPupil> RecordIndex::sheetPupilsOf(int classId, std::vector<SheetPupil>& spare) const
+{
+    spare.clear();
     if (instance_ == nullptr) return {};
-    if (sittingOf(instance_)->sheetsCurrent(*instance_)) return Listed(byClass_, classId);
-    std::vector<SheetPupil> out;
+    if (sittingOf(instance_)->sheetsCurrent(*instance_)) return byClass_.of(classId);
     for (const Scan* sheet = instance_->scans.head; sheet != nullptr; sheet = sheet->next)
         if (const Student* st = student(sheet->SID); st != nullptr && st->CID == classId && scan(sheet->SID) == sheet)
-            out.push_back({st, st->SID, st->ZembrikID});
-    return out;
-}
-
-const std::vector<const Class*>& RecordIndex::classesOf(int schoolId) const
-{
-    static const std::vector<const Class*> none;
-    const auto it = schoolClasses_.find(schoolId);
-    return it != schoolClasses_.end() ? it->second : none;
-}
-
-const std::vector<const Class*>& RecordIndex::classesWithId(int classId) const
-{
-    static const std::vector<const Class*> none;
-    const auto it = classesById_.find(classId);
-    return it != classesById_.end() ? it->second : none;
+            spare.push_back({st, st->SID, st->ZembrikID});
+    return spare;
 }
 
 std::vector<const Class*> RecordIndex::recordedClassesOf(int schoolId) const
 {
     if (instance_ == nullptr) return {};
-    if (sittingOf(instance_)->statisticsCurrent(*instance_)) return Listed(groupIndex().recordedClasses, schoolId);
+    if (sittingOf(instance_)->statisticsCurrent(*instance_)) {
+        const std::span<const Class* const> classes = groupIndex().recordedClasses.of(schoolId);
+        return {classes.begin(), classes.end()};
+    }
     return StudentRecordLookup::recordedClassesIn(instance_, schoolId);
 }
 

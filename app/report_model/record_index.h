@@ -25,7 +25,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zembrik {
@@ -36,9 +38,9 @@ public:
 
     Student* student(int id) const { return students_.find(id); }
     Scan* scan(int id) const { return scanIn(instance_, id); }
-    Class* cls(int id) const { return Get(classes_, id); }
-    School* school(int id) const { return Get(schools_, id); }
-    Teacher* teacher(int id) const { return Get(teachers_, id); }
+    Class* cls(int id) const { return classes_.find(id); }
+    School* school(int id) const { return schools_.find(id); }
+    Teacher* teacher(int id) const { return teachers_.find(id); }
     Eval* eval(int id) const { return evalIn(instance_, id); }
 
     // The students of the sitting's counted sheets in one class, once each,
@@ -53,6 +55,10 @@ public:
         int number = 0; // ZembrikID
     };
     std::vector<SheetPupil> sheetPupilsOf(int classId) const;
+    // The same without a copy: the index's own group while the sitting's
+    // sheets are as it found them, else the walk's, made in `spare`. A page
+    // of every class asks thousands of times.
+    std::span<const SheetPupil> sheetPupilsOf(int classId, std::vector<SheetPupil>& spare) const;
 
     // The sitting's group statistics by id and section, the first record of
     // each.
@@ -63,10 +69,10 @@ public:
     const ListRegistry* lists() const { return lists_; }
 
     // Every class of a school, in list order.
-    const std::vector<const Class*>& classesOf(int schoolId) const;
+    std::span<const Class* const> classesOf(int schoolId) const { return schoolClasses_.of(schoolId); }
     // Every class of the id (one, but for a roll that holds it twice), in
     // list order.
-    const std::vector<const Class*>& classesWithId(int classId) const;
+    std::span<const Class* const> classesWithId(int classId) const { return classesById_.of(classId); }
 
     // The listed classes of the sitting's whole-exam class records, in
     // record order, of one school.
@@ -84,12 +90,29 @@ public:
     bool covers(const ListRegistry* lists, const ExamInstance* instance) const;
 
 private:
-    template <class T>
-    static T* Get(const std::unordered_map<int, T*>& map, int id)
-    {
-        const auto it = map.find(id);
-        return it != map.end() ? it->second : nullptr;
-    }
+    // Values grouped by an id, each group in the order given, all in one
+    // array: a large roll's thousands of classes cost a few blocks, not a
+    // node and a vector each, to make and to free.
+    template <class V>
+    class Grouped {
+    public:
+        // `keyed` in order; `ids` about how many ids there are.
+        void build(const std::vector<std::pair<int, V>>& keyed, std::size_t ids);
+        // Empty for an id without values.
+        std::span<const V> of(int id) const
+        {
+            const Range* r = ranges_.find(id);
+            return r != nullptr ? std::span<const V>(values_.data() + r->begin, r->size) : std::span<const V>();
+        }
+
+    private:
+        struct Range {
+            std::size_t begin = 0, size = 0;
+        };
+        std::vector<Range> groups_;
+        IdTable<Range> ranges_;
+        std::vector<V> values_;
+    };
 
     // One sitting as it was when the index was made. Its look-ups are made
     // at the first question and read only while the records they answer for
@@ -117,17 +140,17 @@ private:
     const ListRegistry* lists_;
     const ExamInstance* instance_;
     IdTable<Student> students_;
-    std::unordered_map<int, Class*> classes_;
-    std::unordered_map<int, School*> schools_;
-    std::unordered_map<int, Teacher*> teachers_;
-    std::unordered_map<int, std::vector<const Class*>> schoolClasses_, classesById_;
+    IdTable<Class> classes_;
+    IdTable<School> schools_;
+    IdTable<Teacher> teachers_;
+    Grouped<const Class*> schoolClasses_, classesById_;
     std::unordered_map<const ExamInstance*, Sitting> sittings_;
     // Of the build's sitting.
-    std::unordered_map<int, std::vector<SheetPupil>> byClass_;
+    Grouped<SheetPupil> byClass_;
     // The sitting's class, school and general statistics, read only while
     // they are current.
     struct GroupIndex {
-        std::unordered_map<int, std::vector<const Class*>> recordedClasses;
+        Grouped<const Class*> recordedClasses;
         // Flat: a page of pupils asks for each row's class and school.
         IdTable<EvalClass, std::int64_t> classes;
         IdTable<EvalSchool, std::int64_t> schools;
@@ -171,6 +194,22 @@ inline void FetchStudent(const Student* st, bool withName)
         __builtin_prefetch(&st->Last);
         __builtin_prefetch(&st->Last.buf[std::size(st->Last.buf) - 1]);
     }
+}
+
+// A row's statistics asked for ahead in two strides: the pupil's record of
+// them first (FetchEval), and a stride later, when it has come, the figures
+// of his first section (FetchFirstSection).
+inline void FetchEval(const Eval* eval)
+{
+    if (eval != nullptr) __builtin_prefetch(&eval->sections);
+}
+inline void FetchFirstSection(const Eval* eval)
+{
+    if (eval == nullptr || eval->sections.head == nullptr) return;
+    // The scores and then the counts: two lines.
+    const char* at = reinterpret_cast<const char*>(eval->sections.head);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
 }
 
 // `given` when it was made for these lists and sitting, else a new index.

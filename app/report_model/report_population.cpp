@@ -7,6 +7,7 @@
 #include "model/sitting_sheets.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 
 namespace zembrik {
@@ -93,9 +94,11 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
     // The index has each class's students grouped in sheet order, so a
     // class's stable sort sees that order and a page that lists group by
     // group does not walk every sheet per group.
+    std::vector<RecordIndex::SheetPupil> spare;
     auto rowsOf = [&](int cid) {
         std::vector<std::pair<int, int>> found; // number, id
-        const std::vector<RecordIndex::SheetPupil> pupils = index->sheetPupilsOf(cid);
+        const std::span<const RecordIndex::SheetPupil> pupils = index->sheetPupilsOf(cid, spare);
+        found.reserve(pupils.size());
         for (std::size_t k = 0; k < pupils.size(); ++k) {
             // Only the sheets' roll reads the pupils' own records.
             if (forms && k + kFetchAhead < pupils.size()) FetchStudent(pupils[k + kFetchAhead].student, false);

@@ -85,7 +85,15 @@ void StudentRows(PageStack& page, const ScoreListInputs& in, ReportRequest templ
     const RecordIndexPtr index = IndexFor(in.index, *in.lists, in.instance);
     int shown = 0;
     page.reserve(students.size());
-    for (int sid : OrderStudentsByScore(*index, students, scoreType, sort)) {
+    const std::vector<int> ordered = OrderStudentsByScore(*index, students, scoreType, sort);
+    for (std::size_t k = 0; k < ordered.size(); ++k) {
+        // A row reads its pupil's names and the booklet of his sheet.
+        if (k + kFetchAhead < ordered.size()) {
+            const int ahead = ordered[k + kFetchAhead];
+            FetchStudent(index->student(ahead), true);
+            if (const Scan* sheet = index->scan(ahead)) __builtin_prefetch(&sheet->Set);
+        }
+        const int sid = ordered[k];
         Scan* sheet = index->scan(sid);
         const Student* student = index->student(sid);
         if (sheet == nullptr || student == nullptr) continue;
@@ -216,8 +224,12 @@ std::vector<int> OrderStudentsByScore(const RecordIndex& index, const std::vecto
         int id;
     };
     std::vector<Keyed> valued;
+    valued.reserve(ids.size());
     std::vector<int> rest;
-    for (int id : ids) {
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        if (k + 2 * kFetchAhead < ids.size()) FetchEval(index.eval(ids[k + 2 * kFetchAhead]));
+        if (k + kFetchAhead < ids.size()) FetchFirstSection(index.eval(ids[k + kFetchAhead]));
+        const int id = ids[k];
         const Eval* eval = index.eval(id);
         const EvalSect* whole = eval != nullptr ? eval->sections.head : nullptr;
         if (scoreType < 0 || scoreType >= kScoreTypes || whole == nullptr || index.scan(id) == nullptr ||

@@ -14,6 +14,7 @@
 #include "scoring/statistics_formulas.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zembrik {
 
@@ -112,22 +113,53 @@ std::vector<std::u16string> SMSListTitles(const Exam& exam)
     return out;
 }
 
-std::vector<std::vector<SMSListCell>> SMSListRows(const ListRegistry& lists, const Exam& exam,
-                                                  const ExamInstance* instance, const std::vector<int>& studentIds,
-                                                  const RecordIndex* given)
+namespace {
+
+// A pupil's whole record, for the rows that show his and his parent's names
+// and numbers: a large roll's records have left the cache.
+void FetchWholeStudent(const Student* st)
 {
-    std::vector<std::vector<SMSListCell>> rows;
+    if (st == nullptr) return;
+    const char* at = reinterpret_cast<const char*>(st);
+    for (std::size_t line = 0; line < sizeof(Student); line += 64) __builtin_prefetch(at + line);
+}
+
+// Calls take(row) for each row of SMSListRows, in order, on one buffer of
+// cells that it may empty: a page puts a row's texts in its grid as the
+// row is made, with no second copy of a large roll's rows held between.
+template <class Take>
+void ForEachSMSListRow(const ListRegistry& lists, const Exam& exam, const ExamInstance* instance,
+                       const std::vector<int>& studentIds, const RecordIndex* given, Take&& take)
+{
     // Many thousand pupils: their records are looked up once, not a list walk each.
     const RecordIndexPtr own = given != nullptr && given->lists() == &lists && given->of(instance)
                                    ? nullptr
                                    : std::make_shared<const RecordIndex>(lists, instance);
     const RecordIndex& index = own != nullptr ? *own : *given;
+    const auto columns = static_cast<std::size_t>(SMSListColumns(exam));
+    std::vector<SMSListCell> row(columns);
     BuildCount count(static_cast<int>(studentIds.size()));
-    for (int sid : studentIds) {
+    const std::size_t n = studentIds.size();
+    // The first rows' records are asked for before the first row, as every
+    // later row's are two strides before it.
+    for (std::size_t k = 0; k < n && k < 2 * kFetchAhead; ++k) {
+        FetchWholeStudent(index.student(studentIds[k]));
+        FetchEval(index.eval(studentIds[k]));
+    }
+    for (std::size_t k = 0; k < n && k < kFetchAhead; ++k) FetchFirstSection(index.eval(studentIds[k]));
+    for (std::size_t k = 0; k < n; ++k) {
         count.Step();
+        // The pupil two strides on is asked for, the one a stride on has
+        // his figures asked for: each row's reads are on their way by its turn.
+        if (k + 2 * kFetchAhead < n) {
+            const int ahead = studentIds[k + 2 * kFetchAhead];
+            FetchWholeStudent(index.student(ahead));
+            FetchEval(index.eval(ahead));
+        }
+        if (k + kFetchAhead < n) FetchFirstSection(index.eval(studentIds[k + kFetchAhead]));
+        const int sid = studentIds[k];
         const Student* student = index.student(sid);
         if (index.scan(sid) == nullptr || student == nullptr) continue;
-        std::vector<SMSListCell>& row = rows.emplace_back(static_cast<std::size_t>(SMSListColumns(exam)));
         if (const School* school = index.school(student->ScID)) row[0] = Text(StripBracketPrefix(school->Name.view()));
         if (const Class* cls = index.cls(student->CID)) row[1] = Text(cls->ClassName.str());
         row[2] = Integer(student->ZembrikID);
@@ -141,7 +173,21 @@ std::vector<std::vector<SMSListCell>> SMSListRows(const ListRegistry& lists, con
         row[10] = Text(exam.ExamName.str());
         const Eval* eval = index.eval(student->SID);
         if (eval != nullptr && eval->sections.head != nullptr) Figures(row, exam, *eval->sections.head);
+        take(row);
+        for (SMSListCell& cell : row) cell = SMSListCell{};
     }
+}
+
+} // namespace
+
+std::vector<std::vector<SMSListCell>> SMSListRows(const ListRegistry& lists, const Exam& exam,
+                                                  const ExamInstance* instance, const std::vector<int>& studentIds,
+                                                  const RecordIndex* given)
+{
+    std::vector<std::vector<SMSListCell>> rows;
+    ForEachSMSListRow(lists, exam, instance, studentIds, given, [&](std::vector<SMSListCell>& row) {
+        rows.emplace_back(std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
+    });
     return rows;
 }
 
@@ -185,32 +231,43 @@ FrameModel FillSMSListFrame(const ListRegistry& lists, const Exam& exam, const E
     f.add(std::move(header));
 
     const std::vector<std::u16string> titles = SMSListTitles(exam);
-    const std::vector<std::vector<SMSListCell>> rows = SMSListRows(lists, exam, instance, studentIds, index);
     GridModel g;
     g.name = "SMSListGrid";
     g.x = 10;
     g.y = kGridTop;
     g.font = FrameFont(11);
     const int columns = static_cast<int>(titles.size());
-    g.resize(columns, static_cast<int>(rows.size()) + 1, 40, kRow);
+    g.resize(columns, 1, 40, kRow);
     g.colAlign.assign(static_cast<std::size_t>(columns), FrameAlign::Left);
+    std::vector<int> widths(static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c) {
-        int width = WidthFor(titles[static_cast<std::size_t>(c)], true);
+        widths[static_cast<std::size_t>(c)] = WidthFor(titles[static_cast<std::size_t>(c)], true);
         FrameCell& cell = g.cell(c, 0);
         cell.text = titles[static_cast<std::size_t>(c)];
         cell.hasFont = true;
         cell.font = FrameFont(11, true);
         cell.hasBackground = true;
         cell.background = colours::kInfoBk;
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            const SMSListCell& value = rows[r][static_cast<std::size_t>(c)];
-            g.cell(c, static_cast<int>(r) + 1).text = SMSListCellText(value);
-            width = std::max(width, WidthFor(g.text(c, static_cast<int>(r) + 1)));
-            if (value.kind == SMSListCell::Kind::Integer || value.kind == SMSListCell::Kind::Number)
-                g.colAlign[static_cast<std::size_t>(c)] = FrameAlign::Centre;
-        }
-        g.colWidths[static_cast<std::size_t>(c)] = width;
     }
+    // Row by row: a large roll's grid is written once through, and each
+    // row's cells while they are at hand.
+    g.cells.reserve(studentIds.size() + 1);
+    g.rowHeights.reserve(studentIds.size() + 1);
+    ForEachSMSListRow(lists, exam, instance, studentIds, index, [&](std::vector<SMSListCell>& row) {
+        const int r = g.rowCount();
+        g.setRowCount(r + 1);
+        g.startRow(r, columns);
+        std::vector<FrameCell>& cells = g.cells[static_cast<std::size_t>(r)];
+        for (std::size_t c = 0; c < static_cast<std::size_t>(columns); ++c) {
+            SMSListCell& value = row[c];
+            // A text cell's words move to the grid; other cells are written out.
+            cells[c].text = value.kind == SMSListCell::Kind::Text ? std::move(value.text) : SMSListCellText(value);
+            widths[c] = std::max(widths[c], WidthFor(cells[c].text));
+            if (value.kind == SMSListCell::Kind::Integer || value.kind == SMSListCell::Kind::Number)
+                g.colAlign[c] = FrameAlign::Centre;
+        }
+    });
+    for (std::size_t c = 0; c < static_cast<std::size_t>(columns); ++c) g.colWidths[c] = widths[c];
     g.w = 0;
     for (int w : g.colWidths) g.w += w + 1;
     g.h = g.rowCount() * (kRow + 1);

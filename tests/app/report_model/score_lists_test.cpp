@@ -13,6 +13,7 @@
 #include "model/exam_lookups.h"
 #include "model/number_text.h"
 #include "model/record_copies.h"
+#include "model/sitting_sheets.h"
 #include "model/store_secrets.h"
 #include "model/utf.h"
 #include "scoring/instance_evaluation.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -662,6 +664,60 @@ TEST_F(AveragesFixture, TheRecordIndexAnswersAsTheWalksDo)
             }
         }
     EXPECT_GT(others, 0);
+}
+
+// Classes by school and by id, and each class's pupils with a counted sheet,
+// as walks of the lists find them: in list order, a class id the roll holds
+// twice in both its places, the first record of an id for cls(), and
+// nothing for an id the lists lack.
+TEST_F(AveragesFixture, TheRecordIndexGroupsClassesAndPupilsAsTheWalksDo)
+{
+    Class* first = Lists().Classes.head;
+    Class* twin = NewClass();
+    twin->CID = first->CID;
+    twin->ScID = Lists().Schools.tail->ScID;
+    LinkAtTail(Lists().Classes, twin);
+    Class* empty = NewClass();
+    empty->CID = 987654;
+    empty->ScID = first->ScID;
+    LinkAtTail(Lists().Classes, empty);
+    // A second sheet of a pupil: only his counted one lists him.
+    Scan* again = NewScan();
+    again->SID = instance->scans.head->SID;
+    LinkAtTail(instance->scans, again);
+    MarkInstanceChanged(instance, data.context);
+
+    const RecordIndex index(Lists(), instance);
+    EXPECT_EQ(index.cls(first->CID), first);
+    const auto span = [](std::span<const Class* const> s) { return std::vector<const Class*>(s.begin(), s.end()); };
+    std::vector<int> schools = {424242};
+    for (const School* s = Lists().Schools.head; s != nullptr; s = s->next) schools.push_back(s->ScID);
+    for (int school : schools) {
+        std::vector<const Class*> walked;
+        for (const Class* c = Lists().Classes.head; c != nullptr; c = c->next)
+            if (c->ScID == school) walked.push_back(c);
+        EXPECT_EQ(span(index.classesOf(school)), walked) << school;
+    }
+    std::vector<int> classes = {424242};
+    for (const Class* c = Lists().Classes.head; c != nullptr; c = c->next) classes.push_back(c->CID);
+    int listed = 0;
+    for (int cid : classes) {
+        std::vector<const Class*> walked;
+        for (const Class* c = Lists().Classes.head; c != nullptr; c = c->next)
+            if (c->CID == cid) walked.push_back(c);
+        EXPECT_EQ(span(index.classesWithId(cid)), walked) << cid;
+        std::vector<const Student*> pupils;
+        for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
+            const Student* st = FindStudent(Lists(), sheet->SID);
+            if (st != nullptr && st->CID == cid && CountedSheet(exam, instance, sheet->SID) == sheet)
+                pupils.push_back(st);
+        }
+        EXPECT_EQ(index.sheetStudentsOf(cid), pupils) << cid;
+        listed += static_cast<int>(pupils.size());
+    }
+    EXPECT_GT(listed, 0);
+    EXPECT_EQ(span(index.classesWithId(first->CID)), (std::vector<const Class*>{first, twin}));
+    EXPECT_TRUE(index.sheetStudentsOf(empty->CID).empty());
 }
 
 // Another sitting's look-ups are made at its first question, which may come

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zembrik {
 namespace {
 
@@ -150,6 +152,46 @@ TEST_F(SMSListFixture, TheNetReadsAsOnTheOtherLists)
         EXPECT_EQ(page.grid("SMSListGrid")->text(static_cast<int>(kNet), 1), c.shown);
     }
     figures.Net = kept;
+}
+
+// The page's grid is the rows cell for cell, under the titles, whatever
+// pupils the list leaves out; a column is centred when any row holds a
+// number in it, and as wide as its widest text (bold titles) allows.
+TEST_F(SMSListFixture, ThePageShowsTheRowsCellForCell)
+{
+    std::vector<int> ids = pupils();
+    ASSERT_GT(ids.size(), 20u);
+    ids.insert(ids.begin() + 3, 424242);
+    const Exam& exam = *data.reportExam;
+    const auto rows = SMSListRows(Lists(), exam, data.instance, ids);
+    ASSERT_EQ(rows.size(), ids.size() - 1);
+    const FrameModel page = FillSMSListFrame(Lists(), exam, data.instance, nullptr, ids, 0, 0);
+    const GridModel& g = *page.grid("SMSListGrid");
+    const std::vector<std::u16string> titles = SMSListTitles(exam);
+    ASSERT_EQ(static_cast<std::size_t>(g.colCount()), titles.size());
+    ASSERT_EQ(static_cast<std::size_t>(g.rowCount()), rows.size() + 1);
+    auto width = [](std::size_t letters, int each) {
+        return std::clamp(static_cast<int>(letters) * each + 10, 28, 320);
+    };
+    int centred = 0;
+    for (std::size_t c = 0; c < titles.size(); ++c) {
+        SCOPED_TRACE(c);
+        const int col = static_cast<int>(c);
+        EXPECT_EQ(g.text(col, 0), titles[c]);
+        bool number = false;
+        int widest = width(titles[c].size(), 8);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const std::u16string text = SMSListCellText(rows[r][c]);
+            EXPECT_EQ(g.text(col, static_cast<int>(r) + 1), text) << "row " << r;
+            number |= rows[r][c].kind == SMSListCell::Kind::Integer || rows[r][c].kind == SMSListCell::Kind::Number;
+            widest = std::max(widest, width(text.size(), 7));
+        }
+        EXPECT_EQ(g.alignOf(col), number ? FrameAlign::Centre : FrameAlign::Left);
+        EXPECT_EQ(g.colWidths[c], widest);
+        centred += number ? 1 : 0;
+    }
+    EXPECT_GT(centred, 0);
+    EXPECT_LT(centred, g.colCount());
 }
 
 } // namespace
