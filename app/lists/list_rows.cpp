@@ -76,10 +76,10 @@ const QString& RowNumberText(int number)
         once = QString::number(number);
         return once;
     }
-    if (made.size() < static_cast<std::size_t>(number)) {
-        made.reserve(static_cast<std::size_t>(number));
-        for (int n = static_cast<int>(made.size()) + 1; n <= number; ++n) made.push_back(QString::number(n));
-    }
+    // Grown as a vector grows by itself: a list asks for its numbers one
+    // more at a time, and room for exactly one more each time would move
+    // every number made so far on every row.
+    for (int n = static_cast<int>(made.size()) + 1; n <= number; ++n) made.push_back(QString::number(n));
     return made[static_cast<std::size_t>(number - 1)];
 }
 

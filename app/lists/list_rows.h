@@ -45,7 +45,8 @@ struct StudentListFilter {
 };
 
 // The text of row number `number` ("1" for 1), kept once per thread for
-// every list's rows and grids to share.
+// every list's rows and grids to share; copy it before the thread's next
+// call.
 const QString& RowNumberText(int number);
 
 // Columns 0 to 10 (5 to 10 empty).
