@@ -10,6 +10,7 @@
 
 #include "report_model/combined_frames.h"
 #include "report_model/exam_summary.h"
+#include "report_model/multi_exam_summary.h"
 #include "report_model/report_frames.h"
 #include "report_model/score_lists.h"
 #include "report_model/ygs_lists.h"
@@ -117,6 +118,29 @@ TEST(CaptionFit, TitleBlockLabelsShowWholeInEitherLanguage)
                     << i.name << " \"" << Utf16ToUtf8(i.caption) << "\" in " << i.w << " px";
             }
             EXPECT_GE(labels, 4);
+        }
+    }
+}
+
+// The combined summary's column captions under each exam ("Puan", "Net",
+// "Başarı %") show whole in either language.
+TEST_F(CombinedFixture, CombinedSummaryColumnCaptionsShowWholeInEitherLanguage)
+{
+    test::QtApp app;
+    const std::vector<SummaryExam> exams = {{ygs->EID, 0}, {tyt->EID, 0}};
+    for (const char* file : {"Language_en.xml", "Language_tr.xml"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db" / file).ok);
+        const FrameModel header =
+            FillCombinedExamSummaryHeaderFrame(Lists(), nullptr, nullptr, exams, colours::kInfoBk, {}, 0, 0, nullptr);
+        const GridModel& sub = *header.grid("SubHeaderGrid");
+        ASSERT_EQ(sub.colCount(), 6);
+        int x = sub.x;
+        for (int c = 0; c < sub.colCount(); ++c) {
+            const int w = sub.colWidths[static_cast<std::size_t>(c)];
+            EXPECT_TRUE(CutTextAt(header, QPoint(x + w / 2, sub.y + sub.rowHeights[0] / 2)).isEmpty())
+                << Utf16ToUtf8(sub.text(c, 0)) << " in " << w << " px";
+            x += w;
         }
     }
 }
