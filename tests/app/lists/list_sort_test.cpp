@@ -164,8 +164,8 @@ TEST(ListSort, EveryColumnSortsAsItsComparatorOrdersTwoRows)
         {ListKind::Instances, {2, 3, 4}},
         {ListKind::Students, {1, 2, 4, 10}},
     };
-    for (const auto& [kind, list] : columns)
-        for (int column : list)
+    for (const auto& entry : columns)
+        for (const ListKind kind = entry.first; int column : entry.second)
             for (bool ascending : {true, false}) {
                 std::vector<ListRow> expected = rows;
                 std::stable_sort(expected.begin(), expected.end(), [&](const ListRow& a, const ListRow& b) {

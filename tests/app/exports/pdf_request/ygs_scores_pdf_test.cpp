@@ -170,14 +170,16 @@ TEST_F(YgsScoresPdf, RanksAsTheSchoolsPageDoes)
         ReportRequest request{};
         request.Kind = 11;
         request.ScoreType = type;
-        std::vector<const FrameModel*> onPage;
         const std::vector<PageFrame> page = BuildYgsScoresPage(in, request, school, nullptr, 0);
+        std::vector<const FrameModel*> onPage;
+        onPage.reserve(page.size());
         for (const PageFrame& f : page) onPage.push_back(&f.frame);
         const std::vector<FrameModel> file =
             YgsScoresFrames(Context(), exam, instance, *school, YgsSchoolStudentIds(*instance, *school), request);
         std::vector<const FrameModel*> inFile;
+        inFile.reserve(file.size());
         for (const FrameModel& f : file) inFile.push_back(&f);
-        const std::vector<std::string> listed = Listing(onPage);
+        std::vector<std::string> listed = Listing(onPage);
         EXPECT_EQ(Listing(inFile), listed) << "score type " << type;
         return listed;
     };
