@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace zembrik {
 namespace {
 
@@ -49,6 +51,18 @@ protected:
         c->GradeID = grade;
         c->ClassName.setUtf8(name);
         AppendClass(lists, c);
+    }
+    // A new sitting of the exam with one sheet for each pupil id, in order.
+    static ExamInstance* AddSitting(Exam* exam, std::initializer_list<int> sheetsOf)
+    {
+        ExamInstance* sitting = NewExamInstance();
+        AppendExamInstance(exam, sitting);
+        for (int sid : sheetsOf) {
+            Scan* sheet = NewScan();
+            sheet->SID = sid;
+            AppendScan(sitting, sheet);
+        }
+        return sitting;
     }
     ListRegistry lists;
 };
@@ -139,13 +153,7 @@ TEST_F(ListRowsTest, StudentFilters)
     AppendIncludeEntry(FindStudent(lists, 13), none);
     // The selected sitting has sheets of 13 and of 12 (another school); 10
     // and 13 are left out of the own exam.
-    ExamInstance* sitting = NewExamInstance();
-    AppendExamInstance(exam, sitting);
-    for (int sid : {13, 12}) {
-        Scan* sheet = NewScan();
-        sheet->SID = sid;
-        AppendScan(sitting, sheet);
-    }
+    ExamInstance* sitting = AddSitting(exam, {13, 12});
     FindStudent(lists, 10)->MyENA = 1;
     FindStudent(lists, 13)->MyENA = 1;
     struct Case {
@@ -193,14 +201,8 @@ TEST_F(ListRowsTest, EverySheetOfTheSittingIsListedOrSaidWhyNot)
     AddStudent(23, 2, 3); // another school
     AddStudent(24, 1, 2); // another grade
     Exam* exam = AddExam(1, 10, 5, 0, true);
-    ExamInstance* sitting = NewExamInstance();
-    AppendExamInstance(exam, sitting);
     // 21 was read twice: the second sheet is replaced by the first. 900 is on no roster.
-    for (int sid : {20, 21, 22, 21, 23, 24, 900}) {
-        Scan* sheet = NewScan();
-        sheet->SID = sid;
-        AppendScan(sitting, sheet);
-    }
+    ExamInstance* sitting = AddSitting(exam, {20, 21, 22, 21, 23, 24, 900});
     EXPECT_EQ(SittingSheetCount(*sitting), 6);
     EXPECT_EQ(InstanceRows(*exam)[0].cells[3], "6");
 
@@ -310,13 +312,7 @@ TEST_F(ListRowsTest, OfRecordsWithOneIdTheFirstCounts)
     AddStudent(30, 1, 2); // grade 7 ...
     AddStudent(30, 2, 3); // ... and again, in the other school at grade 10
     Exam* exam = AddExam(1, 10, 5, 0, true);
-    ExamInstance* sitting = NewExamInstance();
-    AppendExamInstance(exam, sitting);
-    for (int sid : {20, 30}) {
-        Scan* sheet = NewScan();
-        sheet->SID = sid;
-        AppendScan(sitting, sheet);
-    }
+    ExamInstance* sitting = AddSitting(exam, {20, 30});
     const StudentListFilter tenth{1, 0, 10, exam, nullptr, false, 8, 1, sitting};
     const std::vector<ListRow> rows = StudentRows(lists, tenth);
     ASSERT_EQ(Ids(rows), (std::vector<int>{20}));

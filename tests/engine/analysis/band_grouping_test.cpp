@@ -83,6 +83,19 @@ std::vector<unsigned char> bandGreys(const Scene& s)
     return out;
 }
 
+// The scene's band over its greys, with its cut lines when it has them.
+DarkBand bandOf(const Scene& s, const std::vector<unsigned char>& greys)
+{
+    return {greys.data(),
+            s.band.x,
+            s.band.x + s.band.width,
+            s.band.y,
+            s.band.y + s.band.height,
+            s.below,
+            s.cut.empty() ? nullptr : s.cut.data,
+            s.cut.cols};
+}
+
 Outcome oneByOne(const Scene& s, const std::shared_ptr<RecordPool>& pool)
 {
     PlotsDB plots;
@@ -113,14 +126,7 @@ Outcome fromRaster(const Scene& s, const std::shared_ptr<RecordPool>& pool)
     tracks.setPool(pool);
     prepare(s, tracks, plots);
     const std::vector<unsigned char> greys = bandGreys(s);
-    const DarkBand band{greys.data(),
-                        s.band.x,
-                        s.band.x + s.band.width,
-                        s.band.y,
-                        s.band.y + s.band.height,
-                        s.below,
-                        s.cut.empty() ? nullptr : s.cut.data,
-                        s.cut.cols};
+    const DarkBand band = bandOf(s, greys);
     const bool grouped = tracks.groupAndMergeBand4(band, plots, s.most);
     return outcomeOf(grouped, tracks, plots);
 }
@@ -375,14 +381,7 @@ TEST(BandGrouping, EachTracksCornersAreThoseAWalkOfItsPixelsFinds)
                 plots.setPool(pool);
                 tracks.setPool(pool);
             }
-            const DarkBand band{greys.data(),
-                                s.band.x,
-                                s.band.x + s.band.width,
-                                s.band.y,
-                                s.band.y + s.band.height,
-                                s.below,
-                                s.cut.empty() ? nullptr : s.cut.data,
-                                s.cut.cols};
+            const DarkBand band = bandOf(s, greys);
             ASSERT_TRUE(tracks.groupAndMergeBand4(band, plots));
             ASSERT_GT(tracks.count, 2) << c.name;
             EXPECT_EQ(cornersAmiss(tracks), 0) << c.name << (pooled ? ", pooled" : "");
