@@ -35,36 +35,25 @@ IdTable<const T> ById(const T* head, int count)
     return table;
 }
 
-// Names and numbers repeat over a roll: its rows share one copy of each of
-// the first kShared different ones, so a list of a hundred thousand pupils
-// makes, and later frees, a few blocks where it made three per pupil.
-class SharedRowTexts {
-public:
-    QString text(std::u16string_view t)
-    {
-        const auto found = texts_.find(t);
-        if (found != texts_.end()) return found->second;
-        QString made = toQString(t);
-        if (texts_.size() < kShared) texts_.emplace(t, made);
-        return made;
-    }
-    QString number(int n)
-    {
-        const auto found = numbers_.find(n);
-        if (found != numbers_.end()) return found->second;
-        QString made = QString::number(n);
-        if (numbers_.size() < kShared) numbers_.emplace(n, made);
-        return made;
-    }
-
-private:
-    static constexpr std::size_t kShared = 4096;
-    // The views are of the roster's records, which outlive the listing.
-    std::unordered_map<std::u16string_view, QString> texts_;
-    std::unordered_map<int, QString> numbers_;
-};
-
 } // namespace
+
+QString SharedRowTexts::text(std::u16string_view t)
+{
+    const auto found = texts_.find(t);
+    if (found != texts_.end()) return found->second;
+    QString made = toQString(t);
+    if (texts_.size() < kShared) texts_.emplace(std::u16string(t), made);
+    return made;
+}
+
+QString SharedRowTexts::number(int n)
+{
+    const auto found = numbers_.find(n);
+    if (found != numbers_.end()) return found->second;
+    QString made = QString::number(n);
+    if (numbers_.size() < kShared) numbers_.emplace(n, made);
+    return made;
+}
 
 const QString& RowNumberText(int number)
 {

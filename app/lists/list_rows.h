@@ -7,6 +7,14 @@
 
 #include "model/list_registry.h"
 
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace zembrik {
 
 struct ExamListFilter {
@@ -42,6 +50,25 @@ struct StudentListFilter {
     const ExamInstance* instance = nullptr;
 
     bool operator==(const StudentListFilter&) const = default;
+};
+
+// Texts that repeat from row to row of a large list (names, numbers,
+// counts, nets), one copy of each of the first kShared different ones
+// shared by every row, so a list of a hundred thousand pupils makes, and
+// later frees, a few blocks where it made one per cell.
+class SharedRowTexts {
+public:
+    QString text(std::u16string_view t);
+    QString number(int n);
+
+private:
+    static constexpr std::size_t kShared = 4096;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view t) const { return std::hash<std::u16string_view>{}(t); }
+    };
+    std::unordered_map<std::u16string, QString, Hash, std::equal_to<>> texts_;
+    std::unordered_map<int, QString> numbers_;
 };
 
 // The text of row number `number` ("1" for 1), kept once per thread for

@@ -254,18 +254,10 @@ void CatalogueLists::ScoreRows(Exam* exam, ExamInstance* instance, std::vector<L
 {
     const std::shared_ptr<const CountedSheets> sheets = SittingSheetIndex(exam, instance);
     SheetListScorer scorer(exam, scoring_);
-    // The counts and nets repeat from row to row: the rows share one copy of
-    // each text (the scores, nearly all different, are not kept).
-    constexpr std::size_t kSharedTexts = 4096;
+    // The counts and nets repeat from row to row and are shared; the scores,
+    // nearly all different, are not kept.
+    SharedRowTexts shared;
     constexpr std::size_t kScoreCell = std::tuple_size_v<decltype(ResultCells::cells)> - 1;
-    std::unordered_map<std::u16string, QString> shared;
-    const auto text = [&shared](const std::u16string& t) {
-        const auto found = shared.find(t);
-        if (found != shared.end()) return found->second;
-        QString made = toQString(t);
-        if (shared.size() < kSharedTexts) shared.emplace(t, made);
-        return made;
-    };
     // The dialog counts listed pupils, those without a sheet included.
     ExportTotal(static_cast<int>(rows.size()));
     for (ListRow& row : rows) {
@@ -278,7 +270,7 @@ void CatalogueLists::ScoreRows(Exam* exam, ExamInstance* instance, std::vector<L
         if (!t.scored) continue;
         const ResultCells cells = ResultColumnTexts(*exam, t);
         for (std::size_t c = 0; c < cells.cells.size(); ++c)
-            row.cells[c + 5] = c == kScoreCell ? toQString(cells.cells[c]) : text(cells.cells[c]);
+            row.cells[c + 5] = c == kScoreCell ? toQString(cells.cells[c]) : shared.text(cells.cells[c]);
     }
 }
 
