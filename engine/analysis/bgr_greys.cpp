@@ -218,6 +218,27 @@ __attribute__((target("avx2"))) std::size_t halveAvx2(const unsigned char* top, 
     return x;
 }
 
+// Sixteen pixels of the half row at a time, from 32 bytes of each row.
+__attribute__((target("avx2"))) std::size_t halveGreyAvx2(const unsigned char* top, const unsigned char* bottom,
+                                                          std::size_t pixels, unsigned char* out)
+{
+    const __m256i ones = _mm256_set1_epi8(1), two = _mm256_set1_epi16(2);
+    std::size_t x = 0;
+    for (; x + 16 <= pixels; x += 16) {
+        const __m256i upper = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 2 * x));
+        const __m256i lower = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 2 * x));
+        const __m256i sums = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(upper, ones), _mm256_maddubs_epi16(lower, ones)),
+                             two),
+            2);
+        // The pack works lane by lane: the halves of the row come back in
+        // the low quarters.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(sums, sums), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(bytes));
+    }
+    return x;
+}
+
 GreyInstructions availableInstructions()
 {
     static const GreyInstructions widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
@@ -265,6 +286,20 @@ void halveBgrRow(const unsigned char* top, const unsigned char* bottom, std::siz
             const std::size_t at = 6 * x + c;
             out[3 * x + c] = static_cast<unsigned char>((top[at] + top[at + 3] + bottom[at] + bottom[at + 3] + 2) >> 2);
         }
+}
+
+void halveGreyRow(const unsigned char* top, const unsigned char* bottom, std::size_t pixels, unsigned char* out,
+                  GreyInstructions widest)
+{
+    std::size_t x = 0;
+#if defined(ZEMBRIK_GREYS_VECTORS)
+    if (std::min(widest, availableInstructions()) != GreyInstructions::Scalar)
+        x = halveGreyAvx2(top, bottom, pixels, out);
+#else
+    (void)widest;
+#endif
+    for (; x < pixels; ++x)
+        out[x] = static_cast<unsigned char>((top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) >> 2);
 }
 
 void GreyCounts::add(const unsigned char* greys, std::size_t count)

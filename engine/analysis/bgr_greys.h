@@ -32,6 +32,12 @@ void greysOfBgr(const unsigned char* bgr, std::size_t count, unsigned char* out,
 void halveBgrRow(const unsigned char* top, const unsigned char* bottom, std::size_t pixels, unsigned char* out,
                  GreyInstructions widest = GreyInstructions::Avx512);
 
+// The same for one row of a grey picture: pixel x of `out` is the mean of
+// pixels 2x and 2x + 1 of `top` and `bottom`, rounded half up, as
+// cv::resize (INTER_AREA) gives them at exactly half the size.
+void halveGreyRow(const unsigned char* top, const unsigned char* bottom, std::size_t pixels, unsigned char* out,
+                  GreyInstructions widest = GreyInstructions::Avx2);
+
 // How often each grey occurs among the greys added, counted into four
 // tables by turns: a run of one grey (the paper) would otherwise wait on each
 // count before the next.

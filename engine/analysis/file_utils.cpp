@@ -51,6 +51,20 @@ void moveFile(const std::string& from, const std::string& to)
     fs::remove_all(from);
 }
 
+void linkOrCopyFile(const std::string& from, const std::string& to)
+{
+    struct stat source {};
+    // A link is copied, never given a second name: the file it leads to
+    // may lie anywhere.
+    if (::lstat(from.c_str(), &source) == 0 && S_ISREG(source.st_mode)) {
+        // Whatever stands at `to` goes first: a new name is made, never
+        // written through.
+        if (::unlink(to.c_str()) == 0 || errno == ENOENT)
+            if (::link(from.c_str(), to.c_str()) == 0) return;
+    }
+    copyFileIfExists(from, to, false);
+}
+
 void removeAll(const std::string& path)
 {
     if (fs::exists(path)) fs::remove_all(path);

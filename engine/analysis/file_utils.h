@@ -21,6 +21,11 @@ bool pathExistsUtf8(const std::string& path);
 // `to` (a link above all) is replaced, never written through. A regular
 // file at `to` at least as new as `from` stays when `onlyNewer`.
 void copyFileIfExists(const std::string& from, const std::string& to, bool onlyNewer = true);
+// Puts at `to` a second name of the regular file `from` where the file
+// system allows it, else a copy as copyFileIfExists makes. Only for files
+// that are replaced, never written in place, while both names stand: the
+// two names then keep the same bytes until `from` is replaced.
+void linkOrCopyFile(const std::string& from, const std::string& to);
 
 // A side folder of a scan folder (`success`, `original_temp`, `junk`, the
 // check folders, `web`, `crops`, the markers' and originals' folders) that

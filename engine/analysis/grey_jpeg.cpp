@@ -19,7 +19,8 @@ namespace zembrik::engine {
 namespace {
 
 constexpr int kBlock = DCTSIZE;
-constexpr int kLumaRows = 2 * kBlock; // one row of 4:2:0 MCUs
+constexpr int kLumaRows = 2 * kBlock;              // one row of 4:2:0 MCUs
+constexpr int kMaxBand = MAX_SAMP_FACTOR * kBlock; // the tallest row of blocks a decoder hands out
 constexpr JSAMPLE kFlatChroma = 128;
 
 struct ErrorTrap {
@@ -216,6 +217,16 @@ bool decodeGrey(std::FILE* file, int scaleDenom, cv::Mat& out)
         info.scale_num = 1;
         info.scale_denom = static_cast<unsigned>(scaleDenom);
         info.out_color_space = JCS_GRAYSCALE;
+        jpeg_calc_output_dimensions(&info);
+        // A page of whole blocks across takes the inverse transform's rows
+        // straight into the picture: the grey-to-grey step would only copy
+        // them once more. The rows of the last band past the page's foot go
+        // to one spare row.
+        const jpeg_component_info& grey = info.comp_info[0];
+        const int band = info.max_v_samp_factor * info.min_DCT_scaled_size;
+        info.raw_data_out = static_cast<boolean>(grey.width_in_blocks * static_cast<JDIMENSION>(grey.DCT_scaled_size) ==
+                                                     info.output_width &&
+                                                 grey.v_samp_factor * grey.DCT_scaled_size == band && band <= kMaxBand);
         jpeg_start_decompress(&info);
         try {
             out.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width), CV_8UC1);
@@ -224,12 +235,24 @@ bool decodeGrey(std::FILE* file, int scaleDenom, cv::Mat& out)
             jpeg_destroy_decompress(&info);
             throw;
         }
-        JSAMPROW rows[kLumaRows];
-        while (info.output_scanline < info.output_height) {
-            const int first = static_cast<int>(info.output_scanline);
-            const int count = std::min(kLumaRows, out.rows - first);
-            for (int i = 0; i < count; ++i) rows[i] = out.ptr<JSAMPLE>(first + i);
-            jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
+        if (info.raw_data_out) {
+            // From the decoder's own pool, which an error jump frees too.
+            const JSAMPROW spare =
+                (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width, 1)[0];
+            JSAMPROW rows[kMaxBand];
+            JSAMPARRAY planes[1] = {rows};
+            for (int first = 0; first < out.rows; first += band) {
+                for (int i = 0; i < band; ++i) rows[i] = first + i < out.rows ? out.ptr<JSAMPLE>(first + i) : spare;
+                jpeg_read_raw_data(&info, planes, static_cast<JDIMENSION>(band));
+            }
+        } else {
+            JSAMPROW rows[kLumaRows];
+            while (info.output_scanline < info.output_height) {
+                const int first = static_cast<int>(info.output_scanline);
+                const int count = std::min(kLumaRows, out.rows - first);
+                for (int i = 0; i < count; ++i) rows[i] = out.ptr<JSAMPLE>(first + i);
+                jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
+            }
         }
         jpeg_finish_decompress(&info);
         plain = trap.manager.num_warnings == 0;

@@ -1,5 +1,6 @@
 #include "evaluate/barcode_info.h"
 
+#include "analysis/bgr_greys.h"
 #include "analysis/engine_log.h"
 #include "analysis/image_file.h"
 #include "common/sheet_qr_place.h"
@@ -355,13 +356,9 @@ struct SymbolLook {
 cv::Mat halveBlocks(const cv::Mat& grey)
 {
     cv::Mat half(grey.rows / 2, grey.cols / 2, CV_8UC1);
-    for (int y = 0; y < half.rows; ++y) {
-        const unsigned char* a = grey.ptr<unsigned char>(2 * y);
-        const unsigned char* b = grey.ptr<unsigned char>(2 * y + 1);
-        unsigned char* out = half.ptr<unsigned char>(y);
-        for (std::ptrdiff_t x = 0; x < half.cols; ++x)
-            out[x] = static_cast<unsigned char>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) >> 2);
-    }
+    for (int y = 0; y < half.rows; ++y)
+        halveGreyRow(grey.ptr<unsigned char>(2 * y), grey.ptr<unsigned char>(2 * y + 1),
+                     static_cast<std::size_t>(half.cols), half.ptr<unsigned char>(y));
     return half;
 }
 
@@ -437,7 +434,12 @@ public:
 private:
     const cv::Mat& half()
     {
-        if (half_.empty()) cv::resize(grey_, half_, cv::Size(grey_.cols / 2, grey_.rows / 2), 0, 0, cv::INTER_AREA);
+        // Sides of even length take the blocks' means, which are the
+        // resize's pixels there.
+        if (half_.empty() && grey_.cols % 2 == 0 && grey_.rows % 2 == 0)
+            half_ = halveBlocks(grey_);
+        else if (half_.empty())
+            cv::resize(grey_, half_, cv::Size(grey_.cols / 2, grey_.rows / 2), 0, 0, cv::INTER_AREA);
         return half_;
     }
 
@@ -454,8 +456,7 @@ private:
         if (area.empty()) return false;
         if (!half_.empty()) return denseWindow(half_(area), nullptr, nullptr, true) != Density::None;
         if (grey_.cols % 2 != 0 || grey_.rows % 2 != 0) return false;
-        cv::Mat part;
-        cv::resize(grey_(cv::Rect(area.tl() * 2, area.size() * 2)), part, area.size(), 0, 0, cv::INTER_AREA);
+        const cv::Mat part = halveBlocks(grey_(cv::Rect(area.tl() * 2, area.size() * 2)));
         return denseWindow(part, nullptr, nullptr, true) != Density::None;
     }
 

@@ -164,9 +164,11 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
         // The untouched copy that a failed reading puts back: only in a side
         // folder of the scan folder's own.
         // Made afresh every time: an older run's copy of the same name is
-        // never taken for this scan's.
+        // never taken for this scan's. A second name of the file serves as
+        // the copy, for a fraction of a copy's cost: the engine only ever
+        // replaces a scan, never writes into it.
         if (const std::string kept = sideFolder(dirName, "original_temp", true); !kept.empty()) {
-            copyFileIfExists(path, kept + fileStem + extension, false);
+            linkOrCopyFile(path, kept + fileStem + extension);
             keptCopy = regularFileIdentity(kept + fileStem + extension);
         }
 

@@ -13,6 +13,7 @@ using zembrik::engine::GreyInstructions;
 using zembrik::engine::greyOfBgr;
 using zembrik::engine::greysOfBgr;
 using zembrik::engine::halveBgrRow;
+using zembrik::engine::halveGreyRow;
 
 namespace {
 
@@ -120,6 +121,44 @@ TEST(BgrGreys, HalfSizeGivesOpenCvsResize)
                     ASSERT_EQ(row[i], expected.ptr<unsigned char>(y)[i])
                         << picture.cols << " row " << y << " byte " << i << " " << static_cast<int>(set);
                 for (std::size_t i = 3 * width; i < row.size(); ++i) ASSERT_EQ(row[i], 0xA5) << picture.cols;
+            }
+        }
+    }
+}
+
+// The grey half-size row against OpenCV's area resize, as above: every pair
+// of row sums, and noise at widths around the vector length.
+TEST(BgrGreys, GreyHalfSizeGivesOpenCvsAreaResize)
+{
+    cv::Mat sums(2 * 511, 2 * 511, CV_8UC1);
+    for (int top = 0; top <= 510; ++top)
+        for (int bottom = 0; bottom <= 510; ++bottom) {
+            const int a = std::min(255, top), b = std::max(0, bottom - 255);
+            sums.at<unsigned char>(2 * top, 2 * bottom) = static_cast<unsigned char>(a);
+            sums.at<unsigned char>(2 * top, 2 * bottom + 1) = static_cast<unsigned char>(top - a);
+            sums.at<unsigned char>(2 * top + 1, 2 * bottom) = static_cast<unsigned char>(b);
+            sums.at<unsigned char>(2 * top + 1, 2 * bottom + 1) = static_cast<unsigned char>(bottom - b);
+        }
+    std::vector<cv::Mat> pictures = {sums};
+    cv::RNG rng(82);
+    for (const int cols : {2, 4, 30, 32, 34, 62, 64, 66, 1240}) {
+        cv::Mat noise(cols == 1240 ? 100 : 6, cols, CV_8UC1);
+        rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+        pictures.push_back(noise);
+    }
+    for (const cv::Mat& picture : pictures) {
+        cv::Mat expected;
+        cv::resize(picture, expected, cv::Size(picture.cols / 2, picture.rows / 2), 0, 0, cv::INTER_AREA);
+        const auto width = static_cast<std::size_t>(expected.cols);
+        for (const GreyInstructions set : {GreyInstructions::Scalar, GreyInstructions::Avx2}) {
+            for (int y = 0; y < expected.rows; ++y) {
+                std::vector<unsigned char> row(width + 16, 0xA5);
+                halveGreyRow(picture.ptr<unsigned char>(2 * y), picture.ptr<unsigned char>(2 * y + 1), width,
+                             row.data(), set);
+                for (std::size_t i = 0; i < width; ++i)
+                    ASSERT_EQ(row[i], expected.ptr<unsigned char>(y)[i])
+                        << picture.cols << " row " << y << " pixel " << i << " " << static_cast<int>(set);
+                for (std::size_t i = width; i < row.size(); ++i) ASSERT_EQ(row[i], 0xA5) << picture.cols;
             }
         }
     }

@@ -1,12 +1,14 @@
 #include "analysis/file_utils.h"
 #include "analysis/polygon.h"
 #include "analysis/time_stamp.h"
+#include "common/atomic_file.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 namespace fs = std::filesystem;
@@ -88,6 +90,42 @@ TEST_F(FileUtils, FoldersMovesAndCopies)
     EXPECT_FALSE(pathExists(sub));
     removeAll(sub);
     EXPECT_TRUE(pathExistsUtf8(write("çağ.txt", "")));
+}
+
+// The kept copy of a scan: it must keep the scan's bytes after the scan is
+// replaced as the engine replaces it, and neither a link at the scan nor one
+// at the copy's place may be written through or lead outside.
+TEST_F(FileUtils, KeptCopyOutlivesTheScanItWasMadeFrom)
+{
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string scan = write("scan.jpg", "as scanned");
+    const std::string kept = (dir / "kept.jpg").string();
+    const std::string outside = write("outside.jpg", "someone else's");
+    // An older copy, or a link planted where the copy goes, is replaced.
+    fs::create_symlink(outside, kept);
+    linkOrCopyFile(scan, kept);
+    EXPECT_FALSE(fs::is_symlink(kept));
+    EXPECT_EQ(read(kept), "as scanned");
+    EXPECT_EQ(read(outside), "someone else's");
+
+    ASSERT_TRUE(zembrik::WriteWholeFile(scan, "turned and straightened"));
+    EXPECT_EQ(read(kept), "as scanned");
+    EXPECT_EQ(read(scan), "turned and straightened");
+
+    // A scan that is a link is copied: the file it leads to may lie anywhere,
+    // and the copy must not share it.
+    const std::string linked = (dir / "linked.jpg").string();
+    fs::create_symlink(outside, linked);
+    linkOrCopyFile(linked, kept);
+    EXPECT_FALSE(fs::is_symlink(kept));
+    EXPECT_FALSE(fs::equivalent(kept, outside));
+    EXPECT_EQ(read(kept), "someone else's");
+
+    linkOrCopyFile((dir / "gone.jpg").string(), (dir / "none.jpg").string());
+    EXPECT_FALSE(fs::exists(dir / "none.jpg"));
 }
 
 TEST(EngineNumbers, MeansAndPolygon)

@@ -185,12 +185,17 @@ TEST(GreyJpeg, ReadsEveryFileAsOpenCvDoes)
     // A page one pixel past the block edges, whose half size rounds up.
     cv::Mat page;
     cv::copyMakeBorder(sg::renderScan(request), page, 0, 1, 0, 1, cv::BORDER_REPLICATE);
-    const auto coded = [&](const std::vector<int>& options) {
+    // The same page cut to whole blocks across but not down, which is
+    // decoded by its rows of blocks.
+    const cv::Mat blocks = page(cv::Rect(0, 0, page.cols / 16 * 16, page.rows));
+    ASSERT_NE(blocks.rows % 16, 0);
+    const auto coded = [&](const std::vector<int>& options, const cv::Mat& picture) {
         std::vector<unsigned char> bytes;
-        EXPECT_TRUE(cv::imencode(".jpg", page, bytes, options));
+        EXPECT_TRUE(cv::imencode(".jpg", picture, bytes, options));
         return bytes;
     };
-    const std::vector<unsigned char> plain = coded({cv::IMWRITE_JPEG_QUALITY, 90});
+    const std::vector<unsigned char> plain = coded({cv::IMWRITE_JPEG_QUALITY, 90}, page);
+    const std::vector<unsigned char> plainBlocks = coded({cv::IMWRITE_JPEG_QUALITY, 90}, blocks);
     cv::Mat colour;
     cv::cvtColor(page, colour, cv::COLOR_GRAY2BGR);
     std::vector<unsigned char> colourJpeg, png;
@@ -201,8 +206,12 @@ TEST(GreyJpeg, ReadsEveryFileAsOpenCvDoes)
         std::vector<unsigned char> bytes;
     } files[] = {
         {"plain.jpg", plain},
-        {"progressive.jpg", coded({cv::IMWRITE_JPEG_PROGRESSIVE, 1})},
-        {"restarts.jpg", coded({cv::IMWRITE_JPEG_RST_INTERVAL, 3})},
+        {"progressive.jpg", coded({cv::IMWRITE_JPEG_PROGRESSIVE, 1}, page)},
+        {"restarts.jpg", coded({cv::IMWRITE_JPEG_RST_INTERVAL, 3}, page)},
+        {"blocks.jpg", plainBlocks},
+        {"blocks_progressive.jpg", coded({cv::IMWRITE_JPEG_PROGRESSIVE, 1}, blocks)},
+        {"blocks_cut.jpg",
+         std::vector<unsigned char>(plainBlocks.begin(), plainBlocks.begin() + plainBlocks.size() / 2)},
         // OpenCV turns the page by its EXIF orientation.
         {"turned.jpg", withExifOrientation(plain, 6)},
         {"upright_exif.jpg", withExifOrientation(plain, 1)},
