@@ -307,9 +307,13 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
         std::u16string schoolName;
         std::u16string_view className;
         // Every candidate has a counted sheet: the roll is collected from them.
-        for (std::size_t k = 0; k < candidates.size(); ++k) {
-            if (k + kFetchAhead < candidates.size()) FetchStudent(index->student(candidates[k + kFetchAhead]), true);
-            const Student* st = index->student(candidates[k]);
+        // A large roll's look-ups miss the cache: made in one short pass
+        // before the rows, they wait side by side instead of one per row.
+        std::vector<const Student*> pupils(candidates.size());
+        for (std::size_t k = 0; k < candidates.size(); ++k) pupils[k] = index->student(candidates[k]);
+        for (std::size_t k = 0; k < pupils.size(); ++k) {
+            if (k + kFetchAhead < pupils.size()) FetchStudent(pupils[k + kFetchAhead], true);
+            const Student* st = pupils[k];
             if (st == nullptr) continue;
             AppendFour(text, st->ZembrikID);
             text.append(u" ").append(st->Name.view()).append(u" ").append(st->Last.view());

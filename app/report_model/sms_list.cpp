@@ -138,30 +138,63 @@ void ForEachSMSListRow(const ListRegistry& lists, const Exam& exam, const ExamIn
     const RecordIndex& index = own != nullptr ? *own : *given;
     const auto columns = static_cast<std::size_t>(SMSListColumns(exam));
     std::vector<SMSListCell> row(columns);
+    // A large roll's look-ups miss the cache: made in one short pass before
+    // the rows, they wait side by side instead of one after another, and
+    // each is made once. A pupil without a sheet or a record has no row
+    // (a null record here).
+    struct Listed {
+        const Student* student = nullptr;
+        const Eval* eval = nullptr;
+    };
+    std::vector<Listed> listed(studentIds.size());
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        const Student* student = index.student(studentIds[k]);
+        if (student != nullptr && index.scan(studentIds[k]) != nullptr) listed[k].student = student;
+    }
+    // The index holds a pupil by his id: his record need not be read for it.
+    for (std::size_t k = 0; k < listed.size(); ++k)
+        if (listed[k].student != nullptr) listed[k].eval = index.eval(studentIds[k]);
+    // The texts every row repeats are made once; a roll comes school by
+    // school and class by class, so theirs are made when the ids change.
+    const std::u16string info = exam.Info.str();
+    const std::u16string name = exam.ExamName.str();
+    bool named = false;
+    int schoolId = 0, classId = 0;
+    const School* school = nullptr;
+    const Class* cls = nullptr;
+    std::u16string schoolName;
     BuildCount count(static_cast<int>(studentIds.size()));
-    const std::size_t n = studentIds.size();
+    const std::size_t n = listed.size();
     // The first rows' records are asked for before the first row, as every
     // later row's are two strides before it.
     for (std::size_t k = 0; k < n && k < 2 * kFetchAhead; ++k) {
-        FetchWholeStudent(index.student(studentIds[k]));
-        FetchEval(index.eval(studentIds[k]));
+        FetchWholeStudent(listed[k].student);
+        FetchEval(listed[k].eval);
     }
-    for (std::size_t k = 0; k < n && k < kFetchAhead; ++k) FetchFirstSection(index.eval(studentIds[k]));
+    for (std::size_t k = 0; k < n && k < kFetchAhead; ++k) FetchFirstSection(listed[k].eval);
     for (std::size_t k = 0; k < n; ++k) {
         count.Step();
         // The pupil two strides on is asked for, the one a stride on has
         // his figures asked for: each row's reads are on their way by its turn.
         if (k + 2 * kFetchAhead < n) {
-            const int ahead = studentIds[k + 2 * kFetchAhead];
-            FetchWholeStudent(index.student(ahead));
-            FetchEval(index.eval(ahead));
+            FetchWholeStudent(listed[k + 2 * kFetchAhead].student);
+            FetchEval(listed[k + 2 * kFetchAhead].eval);
         }
-        if (k + kFetchAhead < n) FetchFirstSection(index.eval(studentIds[k + kFetchAhead]));
-        const int sid = studentIds[k];
-        const Student* student = index.student(sid);
-        if (index.scan(sid) == nullptr || student == nullptr) continue;
-        if (const School* school = index.school(student->ScID)) row[0] = Text(StripBracketPrefix(school->Name.view()));
-        if (const Class* cls = index.cls(student->CID)) row[1] = Text(cls->ClassName.str());
+        if (k + kFetchAhead < n) FetchFirstSection(listed[k + kFetchAhead].eval);
+        const Student* student = listed[k].student;
+        if (student == nullptr) continue;
+        if (!named || student->ScID != schoolId) {
+            schoolId = student->ScID;
+            school = index.school(schoolId);
+            schoolName = school != nullptr ? StripBracketPrefix(school->Name.view()) : std::u16string();
+        }
+        if (!named || student->CID != classId) {
+            classId = student->CID;
+            cls = index.cls(classId);
+        }
+        named = true;
+        if (school != nullptr) row[0] = Text(schoolName);
+        if (cls != nullptr) row[1] = Text(cls->ClassName.str());
         row[2] = Integer(student->ZembrikID);
         row[3] = Text(student->Name.str());
         row[4] = Text(student->Last.str());
@@ -169,9 +202,9 @@ void ForEachSMSListRow(const ListRegistry& lists, const Exam& exam, const ExamIn
         row[6] = Text(student->PName.str());
         row[7] = Text(student->PLast.str());
         row[8] = Text(DigitsOnly(student->PSMSID.view()));
-        row[9] = Text(exam.Info.str());
-        row[10] = Text(exam.ExamName.str());
-        const Eval* eval = index.eval(student->SID);
+        row[9] = Text(info);
+        row[10] = Text(name);
+        const Eval* eval = listed[k].eval;
         if (eval != nullptr && eval->sections.head != nullptr) Figures(row, exam, *eval->sections.head);
         take(row);
         for (SMSListCell& cell : row) cell = SMSListCell{};

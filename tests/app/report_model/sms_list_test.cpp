@@ -11,6 +11,7 @@
 
 #include "model/exam_lookups.h"
 #include "model/number_text.h"
+#include "model/text_helpers.h"
 #include "model/utf.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,53 @@ TEST_F(SMSListFixture, ThePageShowsTheRowsCellForCell)
     }
     EXPECT_GT(centred, 0);
     EXPECT_LT(centred, g.colCount());
+}
+
+// Each row names its own pupil, school and class, in whatever order the
+// pupils come: schools and classes that leave and come back, and a pupil
+// whose class is gone (an empty cell, not the row before's class).
+TEST_F(SMSListFixture, EachRowNamesItsOwnPupilSchoolAndClass)
+{
+    std::vector<int> ids = pupils();
+    ASSERT_GT(ids.size(), 20u);
+    // Every third pupil first, then the others: the list leaves schools and
+    // classes and comes back to them.
+    std::vector<int> schools;
+    for (const School* sc = Lists().Schools.head; sc != nullptr; sc = sc->next) schools.push_back(sc->ScID);
+    ASSERT_GT(schools.size(), 1u);
+    for (std::size_t i = 0; i < ids.size(); ++i) FindStudent(Lists(), ids[i])->ScID = schools[i / 2 % schools.size()];
+    const std::vector<int> given = ids;
+    ids.clear();
+    for (std::size_t phase = 0; phase < 3; ++phase)
+        for (std::size_t i = phase; i < given.size(); i += 3) ids.push_back(given[i]);
+    Student& classless = *FindStudent(Lists(), ids[5]);
+    classless.CID = 987654;
+    ASSERT_EQ(FindClass(Lists(), classless.CID), nullptr);
+    int returns = 0;
+    for (std::size_t i = 2; i < ids.size(); ++i) {
+        const int before = FindStudent(Lists(), ids[i - 2])->ScID, last = FindStudent(Lists(), ids[i - 1])->ScID;
+        returns += before != last && FindStudent(Lists(), ids[i])->ScID == before ? 1 : 0;
+    }
+    ASSERT_GT(returns, 0);
+
+    const auto rows = SMSListRows(Lists(), *data.reportExam, data.instance, ids);
+    ASSERT_EQ(rows.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const Student& pupil = *FindStudent(Lists(), ids[i]);
+        SCOPED_TRACE(testing::Message() << "row " << i);
+        const School* school = FindSchool(Lists(), pupil.ScID);
+        ASSERT_NE(school, nullptr);
+        EXPECT_EQ(SMSListCellText(rows[i][0]), StripBracketPrefix(school->Name.view()));
+        const Class* cls = FindClass(Lists(), pupil.CID);
+        EXPECT_EQ(rows[i][1].kind, cls != nullptr ? SMSListCell::Kind::Text : SMSListCell::Kind::Empty);
+        if (cls != nullptr) {
+            EXPECT_EQ(SMSListCellText(rows[i][1]), cls->ClassName.str());
+        }
+        EXPECT_EQ(rows[i][2].value, pupil.ZembrikID);
+        EXPECT_EQ(SMSListCellText(rows[i][3]), pupil.Name.str());
+        EXPECT_EQ(SMSListCellText(rows[i][4]), pupil.Last.str());
+        EXPECT_EQ(SMSListCellText(rows[i][10]), data.reportExam->ExamName.str());
+    }
 }
 
 } // namespace
