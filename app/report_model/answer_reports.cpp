@@ -134,7 +134,25 @@ int ShowAnswerList(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
     top = Place(page, FillReportsHdrFrm(header, left, top, s.context));
     if (booklet > 0 && KeyOfBooklet(exam, booklet) == nullptr) return top;
     const RecordIndexPtr index = IndexFor(in.index, lists, instance);
+    // Each pupil's records are looked up once for all the chunks, and the
+    // first chunk asks for those of the row kFetchAhead on: a school's pupils
+    // lie all over a large roll.
+    struct Row {
+        Scan* sheet;
+        const Student* student;
+        const Class* cls;
+    };
+    std::vector<Row> rows;
+    rows.reserve(students.size());
+    for (int sid : students) {
+        Scan* sheet = index->scan(sid);
+        const Student* student = index->student(sid);
+        if (sheet == nullptr || student == nullptr) continue;
+        if (booklet > 0 && sheet->Set != booklet) continue;
+        rows.push_back({sheet, student, school ? index->cls(student->CID) : nullptr});
+    }
     KeyReadings readings(exam);
+    bool firstChunk = true;
     int base = 0;
     for (const Section* section = exam->sections.head; section != nullptr; section = section->next) {
         for (auto [first, last] : QuestionChunks(section->NumQS)) {
@@ -146,18 +164,21 @@ int ShowAnswerList(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
                 page, school ? FillSchoolTextFrame(exam, groupId, request, left, top, chunk, name, s.context.userType)
                              : FillClassTextFrame(exam, groupId, request, left, top, chunk, name, s.context.userType));
             request.Kind = request.SubKind = 3;
-            for (int sid : students) {
-                Scan* sheet = index->scan(sid);
-                const Student* student = index->student(sid);
-                if (sheet == nullptr || student == nullptr) continue;
-                if (booklet > 0 && sheet->Set != booklet) continue;
-                request.StudentSel = student->SID;
-                top = Place(page,
-                            school ? FillSchoolItemsFrame2(index->cls(student->CID), exam, *student, sheet,
-                                                           instance->InstanceID, request, left, top, chunk, &readings)
-                                   : FillClassItemsFrame2(exam, *student, sheet, instance->InstanceID, request, left,
-                                                          top, chunk, &readings));
+            for (std::size_t k = 0; k < rows.size(); ++k) {
+                if (firstChunk && k + kFetchAhead < rows.size()) {
+                    const Row& ahead = rows[k + kFetchAhead];
+                    FetchStudent(ahead.student, true);
+                    __builtin_prefetch(&ahead.sheet->Answers);
+                }
+                const Row& row = rows[k];
+                request.StudentSel = row.student->SID;
+                top = Place(page, school ? FillSchoolItemsFrame2(row.cls, exam, *row.student, row.sheet,
+                                                                 instance->InstanceID, request, left, top, chunk,
+                                                                 &readings)
+                                         : FillClassItemsFrame2(exam, *row.student, row.sheet, instance->InstanceID,
+                                                                request, left, top, chunk, &readings));
             }
+            firstChunk = false;
         }
         base += section->NumQS;
     }

@@ -91,6 +91,16 @@ std::vector<const EvalSect*> SectionRecords(const SummaryIndex& index, const std
     return out;
 }
 
+// The lines of a pupil's record that his row reads: the scores and counts,
+// and his ranks further on.
+void FetchSection(const EvalSect* r)
+{
+    if (r == nullptr) return;
+    __builtin_prefetch(&r->Score);
+    __builtin_prefetch(&r->Correct);
+    __builtin_prefetch(&r->ClassOrder);
+}
+
 } // namespace
 
 std::vector<ResolvedExam> ResolveSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams)
@@ -451,14 +461,23 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
             std::vector<int> order(students.size());
             RankStudentsAcrossExams(ranking, students, order, k);
             int row = 0;
+            // Rows go by rank, so each reads records from anywhere in a large
+            // roll: those of the row kFetchAhead on are asked for first.
+            const auto recordsOf = [&](std::size_t p) {
+                return records.data() + (static_cast<std::size_t>(k) * students.size() + p) * examCount;
+            };
             for (auto it = order.rbegin(); it != order.rend(); ++it) {
                 count.Step();
+                if (order.rend() - it > static_cast<std::ptrdiff_t>(kFetchAhead)) {
+                    const auto ahead = static_cast<std::size_t>(*(it + kFetchAhead));
+                    FetchStudent(listed[ahead], true);
+                    for (std::size_t gi = 0; gi < examCount; ++gi) FetchSection(recordsOf(ahead)[gi]);
+                }
                 const auto p = static_cast<std::size_t>(*it);
                 const Student* st = listed[p];
                 if (st == nullptr) continue;
                 copy.StudentSel = students[p];
-                const std::span<const EvalSect* const> mine(
-                    records.data() + (static_cast<std::size_t>(k) * students.size() + p) * examCount, examCount);
+                const std::span<const EvalSect* const> mine(recordsOf(p), examCount);
                 add(FillCombinedExamSummaryFrame(lists, exams, *st,
                                                  row++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, copy, 0, top,
                                                  scope, k, in.userType, &index, mine));
