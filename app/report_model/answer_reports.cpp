@@ -172,11 +172,11 @@ int ShowAnswerList(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
                 }
                 const Row& row = rows[k];
                 request.StudentSel = row.student->SID;
-                top = Place(page, school ? FillSchoolItemsFrame2(row.cls, exam, *row.student, row.sheet,
-                                                                 instance->InstanceID, request, left, top, chunk,
-                                                                 &readings)
-                                         : FillClassItemsFrame2(exam, *row.student, row.sheet, instance->InstanceID,
-                                                                request, left, top, chunk, &readings));
+                top = Place(page,
+                            school ? FillSchoolItemsFrame2(row.cls, exam, *row.student, row.sheet, instance->InstanceID,
+                                                           request, left, top, chunk, &readings)
+                                   : FillClassItemsFrame2(exam, *row.student, row.sheet, instance->InstanceID, request,
+                                                          left, top, chunk, &readings));
             }
             firstChunk = false;
         }
