@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 using zembrik::engine::GreyInstructions;
@@ -85,50 +87,13 @@ TEST(BgrGreys, CountsEveryGreyOnceOverRowsOfAnyLength)
 
 } // namespace
 
-// The half-size picture against OpenCV's resize, at every vector width: a
-// picture whose blocks hold every pair of row sums (a block's top and
-// bottom row are weighed by their sums alone), and noise at widths around
-// the vector length, with nothing written past a row's last pixel.
-TEST(BgrGreys, HalfSizeGivesOpenCvsResize)
-{
-    cv::Mat sums(2 * 511, 2 * 511, CV_8UC3);
-    for (int top = 0; top <= 510; ++top)
-        for (int bottom = 0; bottom <= 510; ++bottom) {
-            const int a = std::min(255, top), b = std::max(0, bottom - 255);
-            const auto grey = [](int v) { return cv::Vec3b::all(static_cast<unsigned char>(v)); };
-            sums.at<cv::Vec3b>(2 * top, 2 * bottom) = grey(a);
-            sums.at<cv::Vec3b>(2 * top, 2 * bottom + 1) = grey(top - a);
-            sums.at<cv::Vec3b>(2 * top + 1, 2 * bottom) = grey(b);
-            sums.at<cv::Vec3b>(2 * top + 1, 2 * bottom + 1) = grey(bottom - b);
-        }
-    std::vector<cv::Mat> pictures = {sums};
-    cv::RNG rng(81);
-    for (const int cols : {2, 4, 10, 12, 14, 16, 22, 26, 640}) {
-        cv::Mat noise(cols == 640 ? 480 : 6, cols, CV_8UC3);
-        rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
-        pictures.push_back(noise);
-    }
-    for (const cv::Mat& picture : pictures) {
-        cv::Mat expected;
-        cv::resize(picture, expected, cv::Size(picture.cols / 2, picture.rows / 2), 0, 0, cv::INTER_LINEAR);
-        const auto width = static_cast<std::size_t>(expected.cols);
-        for (const GreyInstructions set : {GreyInstructions::Scalar, GreyInstructions::Avx2}) {
-            for (int y = 0; y < expected.rows; ++y) {
-                std::vector<unsigned char> row(3 * width + 16, 0xA5);
-                halveBgrRow(picture.ptr<unsigned char>(2 * y), picture.ptr<unsigned char>(2 * y + 1), width, row.data(),
-                            set);
-                for (std::size_t i = 0; i < 3 * width; ++i)
-                    ASSERT_EQ(row[i], expected.ptr<unsigned char>(y)[i])
-                        << picture.cols << " row " << y << " byte " << i << " " << static_cast<int>(set);
-                for (std::size_t i = 3 * width; i < row.size(); ++i) ASSERT_EQ(row[i], 0xA5) << picture.cols;
-            }
-        }
-    }
-}
+namespace {
 
-// The grey half-size row against OpenCV's area resize, as above: every pair
-// of row sums, and noise at widths around the vector length.
-TEST(BgrGreys, GreyHalfSizeGivesOpenCvsAreaResize)
+// Pictures with `channels` channels for the half-size rows: one whose blocks
+// hold every pair of row sums (a block's top and bottom row are weighed by
+// their sums alone), and noise at each of `widths`, the widest `wideRows`
+// rows high.
+std::vector<cv::Mat> halvingPictures(int channels, std::initializer_list<int> widths, int wideRows, std::uint64_t seed)
 {
     cv::Mat sums(2 * 511, 2 * 511, CV_8UC1);
     for (int top = 0; top <= 510; ++top)
@@ -139,27 +104,54 @@ TEST(BgrGreys, GreyHalfSizeGivesOpenCvsAreaResize)
             sums.at<unsigned char>(2 * top + 1, 2 * bottom) = static_cast<unsigned char>(b);
             sums.at<unsigned char>(2 * top + 1, 2 * bottom + 1) = static_cast<unsigned char>(bottom - b);
         }
+    if (channels == 3) cv::cvtColor(sums, sums, cv::COLOR_GRAY2BGR);
     std::vector<cv::Mat> pictures = {sums};
-    cv::RNG rng(82);
-    for (const int cols : {2, 4, 30, 32, 34, 62, 64, 66, 1240}) {
-        cv::Mat noise(cols == 1240 ? 100 : 6, cols, CV_8UC1);
+    cv::RNG rng(seed);
+    const int widest = std::max(widths);
+    for (const int cols : widths) {
+        cv::Mat noise(cols == widest ? wideRows : 6, cols, CV_MAKETYPE(CV_8U, channels));
         rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
         pictures.push_back(noise);
     }
+    return pictures;
+}
+
+using HalveRow = void (*)(const unsigned char*, const unsigned char*, std::size_t, unsigned char*, GreyInstructions);
+
+// Each picture's rows halved by `halve` at every vector width against
+// OpenCV's resize by `interpolation`, with nothing written past a row's last
+// pixel.
+void expectResizesRows(const std::vector<cv::Mat>& pictures, int interpolation, HalveRow halve)
+{
     for (const cv::Mat& picture : pictures) {
         cv::Mat expected;
-        cv::resize(picture, expected, cv::Size(picture.cols / 2, picture.rows / 2), 0, 0, cv::INTER_AREA);
-        const auto width = static_cast<std::size_t>(expected.cols);
+        cv::resize(picture, expected, cv::Size(picture.cols / 2, picture.rows / 2), 0, 0, interpolation);
+        const auto bytes = static_cast<std::size_t>(expected.cols) * picture.channels();
         for (const GreyInstructions set : {GreyInstructions::Scalar, GreyInstructions::Avx2}) {
             for (int y = 0; y < expected.rows; ++y) {
-                std::vector<unsigned char> row(width + 16, 0xA5);
-                halveGreyRow(picture.ptr<unsigned char>(2 * y), picture.ptr<unsigned char>(2 * y + 1), width,
-                             row.data(), set);
-                for (std::size_t i = 0; i < width; ++i)
+                std::vector<unsigned char> row(bytes + 16, 0xA5);
+                halve(picture.ptr<unsigned char>(2 * y), picture.ptr<unsigned char>(2 * y + 1),
+                      static_cast<std::size_t>(expected.cols), row.data(), set);
+                for (std::size_t i = 0; i < bytes; ++i)
                     ASSERT_EQ(row[i], expected.ptr<unsigned char>(y)[i])
-                        << picture.cols << " row " << y << " pixel " << i << " " << static_cast<int>(set);
-                for (std::size_t i = width; i < row.size(); ++i) ASSERT_EQ(row[i], 0xA5) << picture.cols;
+                        << picture.cols << " row " << y << " byte " << i << " " << static_cast<int>(set);
+                for (std::size_t i = bytes; i < row.size(); ++i) ASSERT_EQ(row[i], 0xA5) << picture.cols;
             }
         }
     }
+}
+
+} // namespace
+
+// The half-size picture against OpenCV's resize, at every vector width, on
+// widths around the vector length.
+TEST(BgrGreys, HalfSizeGivesOpenCvsResize)
+{
+    expectResizesRows(halvingPictures(3, {2, 4, 10, 12, 14, 16, 22, 26, 640}, 480, 81), cv::INTER_LINEAR, halveBgrRow);
+}
+
+// The grey half-size row against OpenCV's area resize, as above.
+TEST(BgrGreys, GreyHalfSizeGivesOpenCvsAreaResize)
+{
+    expectResizesRows(halvingPictures(1, {2, 4, 30, 32, 34, 62, 64, 66, 1240}, 100, 82), cv::INTER_AREA, halveGreyRow);
 }
