@@ -61,16 +61,21 @@ enum class ControlType : std::uint8_t { Label, StaticText, SpeedButton, CheckBox
 std::u16string_view ControlTypeName(ControlType type);
 
 struct FrameItem {
+    // Strings and vectors first, then the small fields packed behind the
+    // font: a large page holds its items by the million.
     std::string name;
-    ControlType type = ControlType::StaticText;
-    int x = 0, y = 0, w = 0, h = 0;
     std::u16string caption; // whole; painting may elide it
     std::u16string hint;
-    bool visible = true;
-    bool enabled = true;
-    FontSpec font;
+    // Combo box entries.
+    std::vector<std::u16string> items;
+    int x = 0, y = 0, w = 0, h = 0;
+    int itemIndex = -1; // combo box
+    [[no_unique_address]] FontSpec font;
+    ControlType type = ControlType::StaticText;
     FrameColor color = colours::kBlack;
     FrameColor background = colours::kWhite;
+    bool visible = true;
+    bool enabled = true;
     bool transparent = false;
     FrameAlign align = FrameAlign::Left;
     bool wordWrap = false;
@@ -78,11 +83,9 @@ struct FrameItem {
     bool link = false;     // hand cursor; a click runs the frame's link
     // Top-aligned items span the frame's width.
     bool alignTop = false;
-    // Combo box and check box state.
-    std::vector<std::u16string> items;
-    int itemIndex = -1;
-    bool checked = false;
+    bool checked = false; // check box
 };
+static_assert(sizeof(FrameItem) <= 168);
 
 struct FrameCell {
     std::u16string text;
@@ -260,12 +263,12 @@ struct FrameModel {
     std::string objectName;
     int x = 0, y = 0, w = 0, h = 0;
     FrameColor background = colours::kWhite;
+    bool hasRequest = false; // beside the colour, in its padding
     std::vector<FrameItem> items;
     std::vector<GridModel> grids;
     std::vector<ChartModel> charts;
     std::vector<GaugeModel> gauges;
     TreeNodes tree;
-    bool hasRequest = false;
     ReportRequest request{}; // a value copy; its links are cleared
     FrameFields fields;
 

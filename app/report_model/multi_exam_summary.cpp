@@ -35,6 +35,16 @@ constexpr FrameColor kStudentBar{255, 128, 64};
 constexpr FrameColor kClassLine{128, 128, 255};
 constexpr FrameColor kGeneralLine{255, 128, 0};
 
+struct SeriesDesign {
+    const char* name;
+    const char16_t* title;
+    FrameColor colour;
+};
+constexpr SeriesDesign kSeries[] = {{"Series3", u"Öğrenci", kStudentBar},
+                                    {"Series1", u"Şube Ort.", kClassLine},
+                                    {"Series2", u"Okul Ort.", colours::kMaroon},
+                                    {"Series4", u"G. Ort.", kGeneralLine}};
+
 std::u16string Ints(const char* format, int a, int b, int c = 0)
 {
     char text[64];
@@ -203,17 +213,23 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
                                         int left, int top, int scope, int sectionId, int userType,
                                         const SummaryIndex* index, std::span<const EvalSect* const> records)
 {
+    std::optional<SummaryIndex> made;
+    if (index == nullptr) index = &made.emplace(IndexSummaryExams(lists, exams));
+    const std::vector<ResolvedExam>& found = index->exams;
+    // A page holds hundreds of thousands of rows: each part is made at its
+    // size, without growing or copying.
+    const int columns = std::max(3 * static_cast<int>(found.size()), 1);
     FrameModel f;
     f.className = frame_class::kCombinedExamSummaryFrame;
     f.w = 1238;
     f.h = 97;
     f.keepRequest(request);
+    f.items.reserve(7);
     auto link = [&](std::string name, int x, int w, FrameAlign align) {
-        FrameItem i =
-            PartItem(std::move(name), ControlType::StaticText, x, 1, w, 95, {}, FrameFont(11, true, true), align);
+        FrameItem& i = f.add(
+            PartItem(std::move(name), ControlType::StaticText, x, 1, w, 95, {}, FrameFont(11, true, true), align));
         i.color = colours::kNavy;
         i.link = true;
-        f.add(std::move(i));
     };
     link("SchoolNameText", 1, 144, FrameAlign::Left);
     link("ClassNameText", 145, 40, FrameAlign::Centre);
@@ -221,35 +237,39 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
     f.add(Name("StNoText", 186, 37, 95, {}, FrameAlign::Right));
     // The name's two lines, then the names of the average rows beside them,
     // so a row printed apart from the chart still says whose average it is.
-    FrameItem name = PartItem("StudentNameText", ControlType::Label, 227, 1, 100, 37, {}, FrameFont(11, true));
+    FrameItem& name = f.add(PartItem("StudentNameText", ControlType::Label, 227, 1, 100, 37, {}, FrameFont(11, true)));
     name.wordWrap = true;
-    f.add(std::move(name));
     // Set on the line of the cells' text, which stands centred in its row.
     for (int k = 0; k < 3; ++k)
         f.add(PartItem(kAverageRowNames[k], ControlType::StaticText, 227, 42 + 19 * k, 100, 16,
                        GetText("TCombinedExamSummaryHeaderFrame", "ListColumn", 3 + k), FrameFont(11),
                        FrameAlign::Right));
-    ChartModel chart;
+    ChartModel& chart = f.charts.emplace_back();
     chart.name = "Chart1";
     chart.x = 328;
     chart.y = 1;
     chart.w = 350;
     chart.h = 95;
     chart.leftTitle = u"Puan";
-    chart.series = {{"Series3", u"Öğrenci", kStudentBar, true, {}},
-                    {"Series1", u"Şube Ort.", kClassLine, true, {}},
-                    {"Series2", u"Okul Ort.", colours::kMaroon, true, {}},
-                    {"Series4", u"G. Ort.", kGeneralLine, true, {}}};
-    f.charts.push_back(std::move(chart));
-    GridModel grid;
+    chart.series.reserve(4);
+    for (const SeriesDesign& d : kSeries) {
+        ChartSeries& s = chart.series.emplace_back();
+        s.name = d.name;
+        s.title = d.title;
+        s.color = d.colour;
+        s.points.reserve(found.size());
+    }
+    GridModel& grid = f.grids.emplace_back();
     grid.name = "ScoresGrid";
     grid.x = 681;
     grid.y = 1;
-    grid.w = 557;
     grid.h = 95;
     grid.font = FrameFont(11);
-    grid.resize(9, 5, kSubColumnWidth, 19);
-    f.grids.push_back(std::move(grid));
+    grid.resize(columns, 5, kSubColumnWidth, 19);
+    grid.colAlign.assign(static_cast<std::size_t>(columns), FrameAlign::Centre);
+    // The design's nine columns are 557 wide; the frame grows with the grid.
+    grid.w = columns * (kSubColumnWidth + 1);
+    f.w += grid.w - 557;
     ApplyFrameTexts(f, "TCombinedExamSummaryFrame", userType);
     f.objectName = NameOf("CES%d_%d", student.SID, sectionId);
     f.x = left;
@@ -260,8 +280,6 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
     ApplyListScope(f, scope, "SchoolNameText", "ClassNameText");
     if (scope == kScopeOneClass || scope == kScopeOneSchool) f.item("SchoolNameText")->link = false;
     if (scope == kScopeOneClass) f.item("ClassNameText")->link = false;
-    std::optional<SummaryIndex> made;
-    if (index == nullptr) index = &made.emplace(IndexSummaryExams(lists, exams));
     const RecordIndex* roll = index->records.empty() ? nullptr : index->records.front().get();
     if (const School* school = roll != nullptr ? roll->school(student.ScID) : FindSchool(lists, student.ScID)) {
         f.item("SchoolNameText")->caption = SchoolDisplayName(school->Name.view());
@@ -274,8 +292,6 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
     f.item("StNoText")->caption = IntText(student.ZembrikID);
     f.item("StudentNameText")->caption = StudentDisplayName(student);
     GridModel& g = f.grids.front();
-    const std::vector<ResolvedExam>& found = index->exams;
-    WidenGrid(f, g, std::max(3 * static_cast<int>(found.size()), 1), kSubColumnWidth, true);
     f.background = colour;
     for (FrameItem& i : f.items) i.background = colour;
     ChartModel& c = f.charts.front();
