@@ -95,8 +95,10 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
     // class's stable sort sees that order and a page that lists group by
     // group does not walk every sheet per group.
     std::vector<RecordIndex::SheetPupil> spare;
-    auto rowsOf = [&](int cid) {
-        std::vector<std::pair<int, int>> found; // number, id
+    // One buffer for every class: a page of every class asks thousands of times.
+    std::vector<std::pair<int, int>> found; // number, id
+    auto rowsOf = [&](int cid) -> std::vector<std::pair<int, int>>& {
+        found.clear();
         const std::span<const RecordIndex::SheetPupil> pupils = index->sheetPupilsOf(cid, spare);
         found.reserve(pupils.size());
         for (std::size_t k = 0; k < pupils.size(); ++k) {
@@ -155,11 +157,13 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
         if (classSel > 0 && schoolId != 0 && !holdsAsked(schoolId)) continue;
         for (int cid : classIdsOf(schoolId)) {
             if (classSel > 0 && cid != classSel) continue;
-            std::vector<std::pair<int, int>> found = rowsOf(cid);
-            if (found.empty()) continue;
-            std::stable_sort(found.begin(), found.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& f : found) out.push_back(f.second);
+            std::vector<std::pair<int, int>>& rows = rowsOf(cid);
+            if (rows.empty()) continue;
+            // A class's sheets often come in number order already.
+            const auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
+            if (!std::is_sorted(rows.begin(), rows.end(), byNumber))
+                std::stable_sort(rows.begin(), rows.end(), byNumber);
+            for (const auto& f : rows) out.push_back(f.second);
         }
     }
     return out;
