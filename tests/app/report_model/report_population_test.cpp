@@ -77,6 +77,42 @@ TEST_F(PopulationFixture, ClassesSortByCodePointsAndGradeZeroTakesEveryGrade)
     EXPECT_EQ(CollectSchoolClassIds(alone, 999, 0).size(), 3u);
 }
 
+// Schools listed in any order, twice, or unknown give each listed school's
+// classes in name order, once per listing, the same through a build's
+// index as by a walk of the classes; and the roll of every school is the
+// same either way.
+TEST_F(PopulationFixture, SchoolsListedInAnyOrderGiveTheirClassesInThatOrder)
+{
+    ASSERT_GE(in.schoolIds.size(), 2u);
+    const int a = in.schoolIds[0], b = in.schoolIds[1];
+    // One class of the first school stands last, after the other schools'.
+    Class* moved = Lists().Classes.head;
+    while (moved != nullptr && moved->ScID != a) moved = moved->next;
+    ASSERT_NE(moved, nullptr);
+    Unlink(Lists().Classes, moved);
+    moved->next = moved->prev = nullptr;
+    LinkAtTail(Lists().Classes, moved);
+    const std::vector<std::vector<int>> lists = {{b, a}, {a, b, a}, {b, 12345, b}, {12345}};
+    for (const std::vector<int>& schools : lists) {
+        std::vector<int> want;
+        for (int school : schools) {
+            std::vector<const Class*> of;
+            for (const Class* c = Lists().Classes.head; c != nullptr; c = c->next)
+                if (c->ScID == school) of.push_back(c);
+            std::stable_sort(of.begin(), of.end(),
+                             [](const Class* x, const Class* y) { return x->ClassName.view() < y->ClassName.view(); });
+            for (const Class* c : of) want.push_back(c->CID);
+        }
+        PopulationInputs walked = in;
+        walked.schoolIds = schools;
+        const PopulationInputs indexed = IndexedPopulation(walked);
+        ASSERT_NE(indexed.index, nullptr);
+        EXPECT_EQ(CollectSchoolClassIds(walked, 0, 0), want) << schools.size() << " schools";
+        EXPECT_EQ(CollectSchoolClassIds(indexed, 0, 0), want) << schools.size() << " schools";
+        EXPECT_EQ(CollectReportStudentIds(indexed, 0, 0), CollectReportStudentIds(walked, 0, 0));
+    }
+}
+
 TEST_F(PopulationFixture, OneSchoolFollowsTheStudentListOrder)
 {
     const School* school = FindSchool(Lists(), in.schoolIds[1]);
