@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -11,56 +12,87 @@ namespace zembrik {
 
 namespace {
 
-template <class Map, class L, class Id>
-void IndexFirst(Map& map, const L& list, Id id)
+// The order of a list's records as an earlier index found it, kept per
+// list. A walk of a large roll waits for each record before it can find the
+// next; checking the links of a known order loads each record on its own,
+// so the loads overlap. A list changed since is walked on from the first
+// link that differs. A kept address is read only once the list's own links
+// have led to it, so a record freed since is never read.
+template <class T>
+struct KnownOrders {
+    static constexpr std::size_t kLists = 8;
+    struct Order {
+        const void* list = nullptr;
+        std::uint64_t used = 0;
+        std::vector<T*> records;
+    };
+    std::mutex mutex;
+    std::uint64_t uses = 0;
+    std::vector<Order> orders;
+};
+
+// The records of `list` from its head, in order, into `out`.
+template <class T, class L>
+void RecordsInOrder(const L& list, std::vector<T*>& out)
 {
-    map.reserve(static_cast<std::size_t>(list.count > 0 ? list.count : 0));
-    for (auto* r = list.head; r != nullptr; r = r->next) map.emplace(id(*r), r); // emplace keeps the first
+    static KnownOrders<T> known;
+    const std::lock_guard lock(known.mutex);
+    auto it = std::find_if(known.orders.begin(), known.orders.end(),
+                           [&](const auto& o) { return o.list == static_cast<const void*>(&list); });
+    if (it == known.orders.end()) {
+        if (known.orders.size() < KnownOrders<T>::kLists) {
+            it = known.orders.emplace(known.orders.end());
+        } else {
+            it = std::min_element(known.orders.begin(), known.orders.end(),
+                                  [](const auto& a, const auto& b) { return a.used < b.used; });
+            it->records.clear();
+        }
+        it->list = &list;
+    }
+    it->used = ++known.uses;
+    std::vector<T*>& records = it->records;
+    // How many of the known records the list still holds in that order.
+    std::size_t held = 0;
+    if (!records.empty() && records.front() == list.head) {
+        constexpr std::size_t kAhead = 16;
+        const std::size_t n = records.size();
+        held = 1;
+        while (held < n) {
+            if (held + kAhead < n) __builtin_prefetch(&records[held + kAhead]->next);
+            if (records[held - 1]->next != records[held]) break;
+            ++held;
+        }
+    }
+    records.resize(held);
+    if (list.count > 0) records.reserve(static_cast<std::size_t>(list.count));
+    for (T* r = held > 0 ? records.back()->next : list.head; r != nullptr; r = r->next) records.push_back(r);
+    out.assign(records.begin(), records.end());
 }
 
-template <class T, class L>
-void IndexFirst(IdTable<T>& map, const L& list)
+// Runs `make` once, whichever thread asks first. call_once's own check is a
+// library call each time, and a page asks once per row.
+template <class Make>
+void Once(std::once_flag& flag, std::atomic<bool>& done, Make&& make)
 {
-    IndexFirst(map, list, [](const T& r) { return r.SID; });
+    if (done.load(std::memory_order_acquire)) return;
+    std::call_once(flag, [&] {
+        make();
+        done.store(true, std::memory_order_release);
+    });
 }
 
-// A large roll's records lie wherever they were made, and a walk from the
-// head waits for each record before it can find the next. This walk goes
-// from both ends at once, so two waits overlap, and keeps the first record
-// of each id as a walk from the head does. A list whose tail or back links
-// do not agree with its forward links gets the walk from the head.
-template <class T, class L>
-void IndexFirstFromBothEnds(IdTable<T>& map, const L& list)
+// The ids of `records`, read ahead of use: the records of a large roll lie
+// beyond the cache.
+template <class T, class Id>
+std::vector<int> IdsOf(const std::vector<T*>& records, Id id)
 {
-    map.reserve(static_cast<std::size_t>(list.count > 0 ? list.count : 0));
-    std::vector<std::pair<int, T*>> back; // from the tail
-    back.reserve(static_cast<std::size_t>(list.count > 0 ? list.count / 2 + 1 : 0));
-    T* front = list.head;
-    T* rear = list.tail;
-    bool met = front == nullptr && rear == nullptr;
-    if (rear != nullptr && rear->next != nullptr) rear = nullptr;
-    while (front != nullptr && rear != nullptr) {
-        map.emplace(front->SID, front);
-        if (front == rear) {
-            met = true;
-            break;
-        }
-        back.emplace_back(rear->SID, rear);
-        if (front->next == rear) {
-            met = true;
-            break;
-        }
-        T* before = rear->prev;
-        if (before == nullptr || before->next != rear) break;
-        front = front->next;
-        rear = before;
+    constexpr std::size_t kAhead = 16;
+    std::vector<int> ids(records.size());
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        if (k + kAhead < records.size()) __builtin_prefetch(&id(*records[k + kAhead]));
+        ids[k] = id(*records[k]);
     }
-    if (!met) {
-        map = IdTable<T>{};
-        IndexFirst(map, list);
-        return;
-    }
-    for (auto it = back.rbegin(); it != back.rend(); ++it) map.emplace(it->first, it->second);
+    return ids;
 }
 
 std::int64_t GroupKey(int id, int section)
@@ -77,6 +109,27 @@ void IndexGroups(IdTable<T, std::int64_t>& map, const L& list, Id id)
 }
 
 } // namespace
+
+template <class T>
+void RecordIndex::ById<T>::build(const std::vector<int>& ids, const std::vector<T*>& records)
+{
+    if (ids.empty()) return;
+    const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+    const auto span = static_cast<std::uint64_t>(std::int64_t{*high} - *low) + 1;
+    // No more room than a hash table would take.
+    dense_ = span <= 2 * static_cast<std::uint64_t>(ids.size()) + 64;
+    if (!dense_) {
+        table_.reserve(ids.size());
+        for (std::size_t k = 0; k < ids.size(); ++k) table_.emplace(ids[k], records[k]);
+        return;
+    }
+    first_ = *low;
+    slots_.assign(static_cast<std::size_t>(span), nullptr);
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        T*& slot = slots_[static_cast<std::size_t>(ids[k] - first_)];
+        if (slot == nullptr) slot = records[k];
+    }
+}
 
 template <class V>
 void RecordIndex::Grouped<V>::build(const std::vector<std::pair<int, V>>& keyed, std::size_t ids)
@@ -110,28 +163,39 @@ void RecordIndex::Grouped<V>::build(const std::vector<std::pair<int, V>>& keyed,
 
 RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance) : lists_(&lists), instance_(instance)
 {
-    IndexFirstFromBothEnds(students_, lists.Students);
-    IndexFirst(classes_, lists.Classes, [](const Class& c) { return c.CID; });
-    IndexFirst(schools_, lists.Schools, [](const School& c) { return c.ScID; });
-    IndexFirst(teachers_, lists.Teachers, [](const Teacher& t) { return t.TcID; });
     {
+        std::vector<Student*> students;
+        RecordsInOrder(lists.Students, students);
+        students_.build(IdsOf(students, [](const Student& r) -> const int& { return r.SID; }), students);
+    }
+    std::vector<Class*> classes;
+    RecordsInOrder(lists.Classes, classes);
+    const std::vector<int> classIds = IdsOf(classes, [](const Class& c) -> const int& { return c.CID; });
+    classes_.build(classIds, classes);
+    {
+        std::vector<School*> schools;
+        RecordsInOrder(lists.Schools, schools);
+        schools_.build(IdsOf(schools, [](const School& c) -> const int& { return c.ScID; }), schools);
+        std::vector<Teacher*> teachers;
+        RecordsInOrder(lists.Teachers, teachers);
+        teachers_.build(IdsOf(teachers, [](const Teacher& t) -> const int& { return t.TcID; }), teachers);
         std::vector<std::pair<int, const Class*>> bySchool, byId;
-        const auto classes = static_cast<std::size_t>(std::max(lists.Classes.count, 0));
-        bySchool.reserve(classes);
-        byId.reserve(classes);
-        for (const Class* c = lists.Classes.head; c != nullptr; c = c->next) {
-            bySchool.emplace_back(c->ScID, c);
-            byId.emplace_back(c->CID, c);
+        bySchool.reserve(classes.size());
+        byId.reserve(classes.size());
+        for (std::size_t k = 0; k < classes.size(); ++k) {
+            bySchool.emplace_back(classes[k]->ScID, classes[k]);
+            byId.emplace_back(classIds[k], classes[k]);
         }
-        schoolClasses_.build(bySchool, static_cast<std::size_t>(std::max(lists.Schools.count, 0)));
-        classesById_.build(byId, classes);
+        schoolClasses_.build(bySchool, schools.size());
+        classesById_.build(byId, classes.size());
     }
     for (const RecordList<Exam>* exams : {&lists.Exams, &lists.MyExams})
         for (const Exam* e = exams->head; e != nullptr; e = e->next)
             for (const ExamInstance* i = e->instances.head; i != nullptr; i = i->next) indexSitting(e, i);
     if (instance == nullptr) return;
     indexSitting(nullptr, instance);
-    const CountedSheets& counted = SheetsOf(*sittingOf(instance), instance);
+    own_ = sittingOf(instance);
+    const CountedSheets& counted = SheetsOf(*own_, instance);
     // Only the sheet that counts for its pupil (CountedSheets): another would
     // list him twice.
     const std::vector<CountedSheets::Listed>& listed = counted.inListOrder();
@@ -153,7 +217,7 @@ const RecordIndex::GroupIndex& RecordIndex::groupIndex() const
 {
     // Asked for only while the statistics are as the index found them, so
     // they are indexed as they were then; a page of pupils never asks.
-    std::call_once(groupIndexMade_, [this] {
+    Once(groupIndexMade_, groupIndexDone_, [this] {
         GroupIndex& g = groupIndex_;
         std::vector<std::pair<int, const Class*>> recorded;
         for (const EvalClass* r = instance_->evalClasses.head; r != nullptr; r = r->next)
@@ -179,19 +243,23 @@ void RecordIndex::indexSitting(const Exam* exam, const ExamInstance* instance)
 
 const CountedSheets& RecordIndex::SheetsOf(const Sitting& sitting, const ExamInstance* instance)
 {
-    std::call_once(sitting.sheetsMade, [&] { sitting.sheets = SittingSheetIndex(sitting.exam, instance); });
+    Once(sitting.sheetsMade, sitting.sheetsDone, [&] { sitting.sheets = SittingSheetIndex(sitting.exam, instance); });
     return *sitting.sheets;
 }
 
-const IdTable<Eval>& RecordIndex::EvalsOf(const Sitting& sitting, const ExamInstance* instance)
+const RecordIndex::ById<Eval>& RecordIndex::EvalsOf(const Sitting& sitting, const ExamInstance* instance)
 {
-    // A large roll's statistics records lie as scattered as its pupils'.
-    std::call_once(sitting.evalsMade, [&] { IndexFirstFromBothEnds(sitting.evals, instance->evals); });
+    Once(sitting.evalsMade, sitting.evalsDone, [&] {
+        std::vector<Eval*> evals;
+        RecordsInOrder(instance->evals, evals);
+        sitting.evals.build(IdsOf(evals, [](const Eval& r) -> const int& { return r.SID; }), evals);
+    });
     return sitting.evals;
 }
 
 const RecordIndex::Sitting* RecordIndex::sittingOf(const ExamInstance* instance) const
 {
+    if (own_ != nullptr && instance == instance_) return own_;
     const auto it = sittings_.find(instance);
     return it != sittings_.end() ? &it->second : nullptr;
 }
@@ -214,7 +282,7 @@ Scan* RecordIndex::scanIn(const ExamInstance* instance, int id) const
 
 const GroupRecords* RecordIndex::groupsIn(const ExamInstance* instance) const
 {
-    std::call_once(groupsMade_, [this] { groups_.emplace(instance_); });
+    Once(groupsMade_, groupsDone_, [this] { groups_.emplace(instance_); });
     return groups_->current(instance) ? &*groups_ : nullptr;
 }
 

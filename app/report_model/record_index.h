@@ -20,6 +20,7 @@
 #include "scoring/instance_evaluation.h"
 #include "scoring/rollups.h"
 
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -90,6 +91,29 @@ public:
     bool covers(const ListRegistry* lists, const ExamInstance* instance) const;
 
 private:
+    // Records by id, each id's first in list order. Ids of a compact range
+    // (a roll numbered from some start) are found by their place in one
+    // array, a few bytes each; others through a hash table.
+    template <class T>
+    class ById {
+    public:
+        // `ids` and `records` side by side, in list order.
+        void build(const std::vector<int>& ids, const std::vector<T*>& records);
+        T* find(int id) const
+        {
+            if (!dense_) return table_.find(id);
+            const std::int64_t at = std::int64_t{id} - first_;
+            return at >= 0 && at < static_cast<std::int64_t>(slots_.size()) ? slots_[static_cast<std::size_t>(at)]
+                                                                            : nullptr;
+        }
+
+    private:
+        bool dense_ = false;
+        std::int64_t first_ = 0;
+        std::vector<T*> slots_;
+        IdTable<T> table_;
+    };
+
     // Values grouped by an id, each group in the order given, all in one
     // array: a large roll's thousands of classes cost a few blocks, not a
     // node and a vector each, to make and to free.
@@ -124,8 +148,9 @@ private:
         bool sheetsCurrent(const ExamInstance& instance) const { return instance.Revision == revision; }
         bool statisticsCurrent(const ExamInstance& instance) const { return instance.EvaluatedRevision == evaluated; }
         mutable std::once_flag sheetsMade, evalsMade;
+        mutable std::atomic<bool> sheetsDone{false}, evalsDone{false};
         mutable std::shared_ptr<const CountedSheets> sheets;
-        mutable IdTable<Eval> evals;
+        mutable ById<Eval> evals;
     };
     void indexSitting(const Exam* exam, const ExamInstance* instance);
     // The sitting as indexed; null when the index does not hold it.
@@ -133,18 +158,20 @@ private:
     // The sitting's sheets and its statistics by pupil, each made at its
     // first call: a page that reads no pupil's statistics never walks them.
     static const CountedSheets& SheetsOf(const Sitting& sitting, const ExamInstance* instance);
-    static const IdTable<Eval>& EvalsOf(const Sitting& sitting, const ExamInstance* instance);
+    static const ById<Eval>& EvalsOf(const Sitting& sitting, const ExamInstance* instance);
     template <class T>
     static T* GetGroup(const IdTable<T, std::int64_t>& map, int id, int section);
 
     const ListRegistry* lists_;
     const ExamInstance* instance_;
-    IdTable<Student> students_;
-    IdTable<Class> classes_;
-    IdTable<School> schools_;
-    IdTable<Teacher> teachers_;
+    ById<Student> students_;
+    ById<Class> classes_;
+    ById<School> schools_;
+    ById<Teacher> teachers_;
     Grouped<const Class*> schoolClasses_, classesById_;
     std::unordered_map<const ExamInstance*, Sitting> sittings_;
+    // The build's own sitting among them: its rows ask per row.
+    const Sitting* own_ = nullptr;
     // Of the build's sitting.
     Grouped<SheetPupil> byClass_;
     // The sitting's class, school and general statistics, read only while
@@ -158,9 +185,11 @@ private:
     };
     const GroupIndex& groupIndex() const;
     mutable std::once_flag groupIndexMade_;
+    mutable std::atomic<bool> groupIndexDone_{false};
     mutable GroupIndex groupIndex_;
     // Made at the first question: only the topic pages roll groups up.
     mutable std::once_flag groupsMade_;
+    mutable std::atomic<bool> groupsDone_{false};
     mutable std::optional<GroupRecords> groups_;
 };
 

@@ -7,8 +7,8 @@
 #include "model/sitting_sheets.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
-#include <unordered_map>
 
 namespace zembrik {
 
@@ -26,32 +26,61 @@ bool Visible(const PopulationInputs& in, const Student* s, bool forms)
 
 // The classes of each of `schools` of a grade (0: every grade), sorted by
 // name: through the build's index when there is one (a page of every school
-// asks per school), else one walk of the classes.
-std::unordered_map<int, std::vector<int>> ClassesBySchool(const ListRegistry& lists, const RecordIndex* index,
-                                                          const std::vector<int>& schools, int grade)
-{
-    std::unordered_map<int, std::vector<const Class*>> found;
-    for (int id : schools) found.try_emplace(id);
-    auto take = [&](const Class* c) {
-        if (grade != 0 && c->GradeID != grade) return;
-        const auto it = found.find(c->ScID);
-        if (it != found.end()) it->second.push_back(c);
+// asks per school), else one walk of the classes. Flat, a school's ids found
+// by a search: a roll of a thousand schools makes no node per school.
+class ClassesBySchool {
+public:
+    ClassesBySchool(const ListRegistry& lists, const RecordIndex* index, std::vector<int> schools, int grade)
+    {
+        std::sort(schools.begin(), schools.end());
+        schools.erase(std::unique(schools.begin(), schools.end()), schools.end());
+        // Each class with its school's place in `schools`, in list order.
+        std::vector<std::pair<std::size_t, const Class*>> found;
+        auto take = [&](const Class* c) {
+            if (grade != 0 && c->GradeID != grade) return;
+            const auto at = std::lower_bound(schools.begin(), schools.end(), c->ScID);
+            if (at != schools.end() && *at == c->ScID)
+                found.emplace_back(static_cast<std::size_t>(at - schools.begin()), c);
+        };
+        if (index != nullptr && index->lists() == &lists) {
+            for (int school : schools)
+                for (const Class* c : index->classesOf(school)) take(c);
+        } else {
+            for (const Class* c = lists.Classes.head; c != nullptr; c = c->next) take(c);
+            std::stable_sort(found.begin(), found.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        ranges_.reserve(schools.size());
+        ids_.reserve(found.size());
+        std::vector<const Class*> classes;
+        for (std::size_t k = 0, place = 0; place < schools.size(); ++place) {
+            classes.clear();
+            for (; k < found.size() && found[k].first == place; ++k) classes.push_back(found[k].second);
+            std::stable_sort(classes.begin(), classes.end(),
+                             [](const Class* a, const Class* b) { return a->ClassName.view() < b->ClassName.view(); });
+            const std::size_t begin = ids_.size();
+            for (const Class* c : classes) ids_.push_back(c->CID);
+            ranges_.push_back({schools[place], begin, ids_.size()});
+        }
+    }
+
+    // Empty for a school not asked about.
+    std::span<const int> of(int school) const
+    {
+        const auto at = std::lower_bound(ranges_.begin(), ranges_.end(), school,
+                                         [](const Range& r, int id) { return r.school < id; });
+        if (at == ranges_.end() || at->school != school) return {};
+        return {ids_.data() + at->begin, at->end - at->begin};
+    }
+
+private:
+    struct Range {
+        int school = 0;
+        std::size_t begin = 0, end = 0;
     };
-    if (index != nullptr && index->lists() == &lists) {
-        for (auto& [school, classes] : found)
-            for (const Class* c : index->classesOf(school)) take(c);
-    } else {
-        for (const Class* c = lists.Classes.head; c != nullptr; c = c->next) take(c);
-    }
-    std::unordered_map<int, std::vector<int>> out;
-    for (auto& [school, classes] : found) {
-        std::stable_sort(classes.begin(), classes.end(),
-                         [](const Class* a, const Class* b) { return a->ClassName.view() < b->ClassName.view(); });
-        std::vector<int>& ids = out[school];
-        for (const Class* c : classes) ids.push_back(c->CID);
-    }
-    return out;
-}
+    std::vector<Range> ranges_; // by school id
+    std::vector<int> ids_;
+};
 
 // The schools whose classes CollectSchoolClassIds lists, in order.
 std::vector<int> SchoolsOf(const PopulationInputs& in, int schoolId)
@@ -95,8 +124,10 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
     // class's stable sort sees that order and a page that lists group by
     // group does not walk every sheet per group.
     std::vector<RecordIndex::SheetPupil> spare;
-    auto rowsOf = [&](int cid) {
-        std::vector<std::pair<int, int>> found; // number, id
+    // One buffer for every class: a page of every class asks thousands of times.
+    std::vector<std::pair<int, int>> found; // number, id
+    auto rowsOf = [&](int cid) -> std::vector<std::pair<int, int>>& {
+        found.clear();
         const std::span<const RecordIndex::SheetPupil> pupils = index->sheetPupilsOf(cid, spare);
         found.reserve(pupils.size());
         for (std::size_t k = 0; k < pupils.size(); ++k) {
@@ -118,21 +149,24 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
     };
     // The times a school stands beside the selector: a school listed twice
     // lists its classes twice.
-    std::unordered_map<int, int> listed;
+    std::vector<int> listed; // sorted
     auto times = [&](int schoolId) {
         if (schoolSel > 0 || classSel > 0)
             return static_cast<int>(std::count(in.schoolIds.begin(), in.schoolIds.end(), schoolId));
-        if (listed.empty())
-            for (int id : in.schoolIds) ++listed[id];
-        return listed[schoolId];
+        if (listed.empty()) {
+            listed = in.schoolIds;
+            std::sort(listed.begin(), listed.end());
+        }
+        const auto [from, to] = std::equal_range(listed.begin(), listed.end(), schoolId);
+        return static_cast<int>(to - from);
     };
-    std::unordered_map<int, std::vector<int>> bySchool;
+    std::optional<ClassesBySchool> bySchool;
     if (classSel <= 0)
-        bySchool = ClassesBySchool(lists, index.get(), SchoolsOf(in, schoolSel > 0 ? schoolSel : 0), exam->GradeID);
+        bySchool.emplace(lists, index.get(), SchoolsOf(in, schoolSel > 0 ? schoolSel : 0), exam->GradeID);
     auto classIdsOf = [&](int schoolId) {
         std::vector<int> cids;
         if (classSel <= 0) {
-            const std::vector<int>& ids = bySchool[schoolId];
+            const std::span<const int> ids = bySchool->of(schoolId);
             for (int k = times(schoolId); k > 0; --k) cids.insert(cids.end(), ids.begin(), ids.end());
             return cids;
         }
@@ -155,11 +189,13 @@ std::vector<int> Collect(const PopulationInputs& in, const ExamInstance* sitting
         if (classSel > 0 && schoolId != 0 && !holdsAsked(schoolId)) continue;
         for (int cid : classIdsOf(schoolId)) {
             if (classSel > 0 && cid != classSel) continue;
-            std::vector<std::pair<int, int>> found = rowsOf(cid);
-            if (found.empty()) continue;
-            std::stable_sort(found.begin(), found.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& f : found) out.push_back(f.second);
+            std::vector<std::pair<int, int>>& rows = rowsOf(cid);
+            if (rows.empty()) continue;
+            // A class's sheets often come in number order already.
+            const auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
+            if (!std::is_sorted(rows.begin(), rows.end(), byNumber))
+                std::stable_sort(rows.begin(), rows.end(), byNumber);
+            for (const auto& f : rows) out.push_back(f.second);
         }
     }
     return out;
@@ -195,10 +231,10 @@ PopulationInputs IndexedPopulation(const PopulationInputs& in)
 std::vector<int> CollectSchoolClassIds(const PopulationInputs& in, int schoolId, int grade)
 {
     const std::vector<int> schools = SchoolsOf(in, schoolId);
-    std::unordered_map<int, std::vector<int>> bySchool = ClassesBySchool(*in.lists, in.index.get(), schools, grade);
+    const ClassesBySchool bySchool(*in.lists, in.index.get(), schools, grade);
     std::vector<int> out;
     for (int id : schools) {
-        const std::vector<int>& ids = bySchool[id];
+        const std::span<const int> ids = bySchool.of(id);
         out.insert(out.end(), ids.begin(), ids.end());
     }
     return out;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -371,6 +372,24 @@ void ResultTree::RedrawGrid(FrameModel& frame) const
     for (int r = 1; r < g->rowCount() && r < static_cast<int>(g->cells.size()); ++r)
         for (FrameCell& c : g->cells[static_cast<std::size_t>(r)]) c = FrameCell{};
     const std::vector<bool> visible = VisibleTreeNodes(frame);
+    // The institution's tree has a column per school, each column's cells in
+    // a block of their own, and its rows go across them all: each node's
+    // ratios are worked out first, column by column, and lie side by side.
+    std::vector<double> ratios;
+    std::size_t nodes = 0;
+    if (frameKind != TreeFrameKind::Student) {
+        nodes = SIZE_MAX;
+        for (const TreeColumn& c : columns)
+            if (c.present) nodes = std::min(nodes, c.cells->size());
+        if (nodes == SIZE_MAX) nodes = 0;
+        ratios.resize(nodes * columns.size());
+        for (std::size_t j = 0; j < columns.size(); ++j) {
+            if (!columns[j].present) continue;
+            const std::vector<EvalTopic>& cells = *columns[j].cells;
+            for (std::size_t m = 0; m < nodes; ++m)
+                ratios[m * columns.size() + j] = EvalTopicSuccessRatio(cells[m], numWpt);
+        }
+    }
     int row = 1;
     for (std::size_t i = 0; i < frame.tree.size() && i < info.size(); ++i) {
         if (!visible[i]) continue;
@@ -380,13 +399,14 @@ void ResultTree::RedrawGrid(FrameModel& frame) const
         if (info[i].isQuestion) {
             if (frameKind == TreeFrameKind::Student) FillQuestionRow(*g, row, info[i].number);
         } else {
-            FillNodeRow(*g, row, info[i]);
+            const auto node = static_cast<std::size_t>(info[i].mapIndex);
+            FillNodeRow(*g, row, info[i], node < nodes ? ratios.data() + node * columns.size() : nullptr);
         }
         ++row;
     }
 }
 
-void ResultTree::FillNodeRow(GridModel& g, int row, const TreeNodeInfo& node) const
+void ResultTree::FillNodeRow(GridModel& g, int row, const TreeNodeInfo& node, const double* ratios) const
 {
     const int mapIndex = node.mapIndex;
     const auto cellOf = [&](const TreeColumn& c) -> const EvalTopic& {
@@ -404,14 +424,17 @@ void ResultTree::FillNodeRow(GridModel& g, int row, const TreeNodeInfo& node) co
     } else {
         g.cell(0, row).text = Int(node.count);
     }
+    const auto ratioOf = [&](std::size_t j) {
+        return ratios != nullptr ? ratios[j] : EvalTopicSuccessRatio(cellOf(columns[j]), numWpt);
+    };
     for (std::size_t j = 0; j < columns.size(); ++j) {
         const TreeColumn& col = columns[j];
         if (!col.present) continue;
-        const double r = EvalTopicSuccessRatio(cellOf(col), numWpt);
+        const double r = ratioOf(j);
         bool below = false;
         if (col.compareTo >= 0) {
-            const TreeColumn& parent = columns[static_cast<std::size_t>(col.compareTo)];
-            if (parent.present) below = BelowParent(r, EvalTopicSuccessRatio(cellOf(parent), numWpt));
+            const auto parent = static_cast<std::size_t>(col.compareTo);
+            if (columns[parent].present) below = BelowParent(r, ratioOf(parent));
         }
         FrameCell& cell = g.cell(firstPercentColumn + static_cast<int>(j), row);
         cell.hasColor = true;

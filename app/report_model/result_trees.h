@@ -108,7 +108,9 @@ public:
     CellTarget ResolveCell(const FrameModel& frame, int col, int row) const;
 
 private:
-    void FillNodeRow(GridModel& g, int row, const TreeNodeInfo& node) const;
+    // `ratios`: the node's success ratio in each column, when worked out
+    // beforehand (else null).
+    void FillNodeRow(GridModel& g, int row, const TreeNodeInfo& node, const double* ratios) const;
     void FillQuestionRow(GridModel& g, int row, int question) const;
 };
 

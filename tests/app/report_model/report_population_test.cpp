@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -74,6 +75,42 @@ TEST_F(PopulationFixture, ClassesSortByCodePointsAndGradeZeroTakesEveryGrade)
     EXPECT_TRUE(CollectSchoolClassIds(alone, 0, 0).empty());
     alone.currentSchool = FindSchool(Lists(), in.schoolIds[1]);
     EXPECT_EQ(CollectSchoolClassIds(alone, 999, 0).size(), 3u);
+}
+
+// Schools listed in any order, twice, or unknown give each listed school's
+// classes in name order, once per listing, the same through a build's
+// index as by a walk of the classes; and the roll of every school is the
+// same either way.
+TEST_F(PopulationFixture, SchoolsListedInAnyOrderGiveTheirClassesInThatOrder)
+{
+    ASSERT_GE(in.schoolIds.size(), 2u);
+    const int a = in.schoolIds[0], b = in.schoolIds[1];
+    // One class of the first school stands last, after the other schools'.
+    Class* moved = Lists().Classes.head;
+    while (moved != nullptr && moved->ScID != a) moved = moved->next;
+    ASSERT_NE(moved, nullptr);
+    Unlink(Lists().Classes, moved);
+    moved->next = moved->prev = nullptr;
+    LinkAtTail(Lists().Classes, moved);
+    const std::vector<std::vector<int>> lists = {{b, a}, {a, b, a}, {b, 12345, b}, {12345}};
+    for (const std::vector<int>& schools : lists) {
+        std::vector<int> want;
+        for (int school : schools) {
+            std::vector<const Class*> of;
+            for (const Class* c = Lists().Classes.head; c != nullptr; c = c->next)
+                if (c->ScID == school) of.push_back(c);
+            std::stable_sort(of.begin(), of.end(),
+                             [](const Class* x, const Class* y) { return x->ClassName.view() < y->ClassName.view(); });
+            for (const Class* c : of) want.push_back(c->CID);
+        }
+        PopulationInputs walked = in;
+        walked.schoolIds = schools;
+        const PopulationInputs indexed = IndexedPopulation(walked);
+        ASSERT_NE(indexed.index, nullptr);
+        EXPECT_EQ(CollectSchoolClassIds(walked, 0, 0), want) << schools.size() << " schools";
+        EXPECT_EQ(CollectSchoolClassIds(indexed, 0, 0), want) << schools.size() << " schools";
+        EXPECT_EQ(CollectReportStudentIds(indexed, 0, 0), CollectReportStudentIds(walked, 0, 0));
+    }
 }
 
 TEST_F(PopulationFixture, OneSchoolFollowsTheStudentListOrder)
@@ -297,6 +334,9 @@ TEST(RecordIndexPupils, EachIdFindsItsFirstRecordFromTheHead)
         {{1, 2, 3, 4, 3, 2}, Links::Kept},
         {{1, 2, 3, 4, 9, 8, 9}, Links::Kept},
         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 1}, Links::Kept},
+        // Ids far apart, at the ends of the range, and below zero.
+        {{2147483647, -2147483647 - 1, 0, 2147483647, -5}, Links::Kept},
+        {{1000000, 3, 1000000, -40}, Links::Kept},
         {{1, 2, 3, 4, 3, 2}, Links::StaleTail},
         {{1, 2, 3, 4, 3, 2}, Links::BackLinkLost},
         {{1, 2, 3, 4, 3, 2}, Links::BackLinkSkips},
@@ -339,5 +379,129 @@ TEST(RecordIndexPupils, EachIdFindsItsFirstRecordFromTheHead)
         if (made.size() > 1) made[made.size() - 2]->prev = made.size() > 2 ? made[made.size() - 3] : nullptr;
     }
 }
+// An index made after the roll changed finds each pupil as the roll now
+// stands, whatever an earlier index of that roll found: a record added,
+// taken out, moved or given another id is seen, and one taken out is never
+// returned.
+TEST(RecordIndexPupils, AnIndexMadeAfterTheRollChangedSeesTheChange)
+{
+    enum class Change { None, AddAtTail, AddAtHead, AddInside, TakeHead, TakeInside, TakeTail, Swap, NewId, Empty };
+    struct Case {
+        std::vector<int> ids;
+        Change change;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4, 5, 6}, Change::None},        {{1, 2, 3, 4, 5, 6}, Change::AddAtTail},
+        {{1, 2, 3, 4, 5, 6}, Change::AddAtHead},   {{1, 2, 3, 4, 5, 6}, Change::AddInside},
+        {{1, 2, 3, 4, 5, 6}, Change::TakeHead},    {{1, 2, 3, 4, 5, 6}, Change::TakeInside},
+        {{1, 2, 3, 4, 5, 6}, Change::TakeTail},    {{1, 2, 3, 4, 5, 6}, Change::Swap},
+        {{1, 2, 3, 4, 5, 6}, Change::NewId},       {{1, 2, 3, 4, 5, 6}, Change::Empty},
+        {{4, 9, 4, 700000, 9}, Change::AddInside}, {{4, 9, 4, 700000, 9}, Change::TakeInside},
+        {{4, 9, 4, 700000, 9}, Change::Swap},      {{}, Change::AddAtTail},
+    };
+    for (const Case& c : cases) {
+        ListRegistry lists;
+        lists.followsUseMySchoolInfo = false;
+        auto make = [](int id) {
+            Student* st = NewStudent();
+            st->SID = id;
+            return st;
+        };
+        for (int id : c.ids) AppendStudent(lists, make(id));
+        // The first index knows the roll as it was.
+        const RecordIndex before(lists, nullptr);
+        for (const Student* st = lists.Students.head; st != nullptr; st = st->next)
+            ASSERT_NE(before.student(st->SID), nullptr);
+        RecordList<Student>& roll = lists.Students;
+        std::vector<Student*> gone;
+        auto take = [&](Student* st) {
+            Unlink(roll, st);
+            gone.push_back(st);
+        };
+        switch (c.change) {
+        case Change::None:
+            break;
+        case Change::AddAtTail:
+            AppendStudent(lists, make(2));
+            break;
+        case Change::AddAtHead:
+            LinkBefore(roll, roll.head, make(3));
+            break;
+        case Change::AddInside:
+            LinkBefore(roll, roll.head->next->next, make(4));
+            break;
+        case Change::TakeHead:
+            take(roll.head);
+            break;
+        case Change::TakeInside:
+            take(roll.head->next->next);
+            break;
+        case Change::TakeTail:
+            take(roll.tail);
+            break;
+        case Change::Swap: {
+            Student* second = roll.head->next;
+            Unlink(roll, second);
+            second->next = second->prev = nullptr;
+            LinkAtTail(roll, second);
+            break;
+        }
+        case Change::NewId:
+            roll.head->next->SID = 77;
+            break;
+        case Change::Empty:
+            while (roll.head != nullptr) take(roll.head);
+            break;
+        }
+        const RecordIndex index(lists, nullptr);
+        // As a walk from the head finds them now.
+        std::vector<int> ids = {77, 99};
+        for (const Student* st = roll.head; st != nullptr; st = st->next) ids.push_back(st->SID);
+        for (const Student* st : gone) ids.push_back(st->SID);
+        for (int id : ids) {
+            const Student* first = nullptr;
+            for (const Student* st = roll.head; st != nullptr && first == nullptr; st = st->next)
+                if (st->SID == id) first = st;
+            EXPECT_EQ(index.student(id), first) << "change " << static_cast<int>(c.change) << ", id " << id;
+        }
+        for (Student* st : gone) {
+            EXPECT_NE(index.student(st->SID), st) << "change " << static_cast<int>(c.change);
+            FreeStudent(st);
+        }
+    }
+}
+
+// A class or school found by id as the lists now stand after an index of
+// them was made, with the classes of each school.
+TEST(RecordIndexClasses, AnIndexMadeAfterTheClassesChangedSeesTheChange)
+{
+    ListRegistry lists;
+    lists.followsUseMySchoolInfo = false;
+    std::vector<Class*> made;
+    for (int id : {10, 11, 12, 13}) {
+        Class* c = NewClass();
+        c->CID = id;
+        c->ScID = id % 2;
+        AppendClass(lists, c);
+        made.push_back(c);
+    }
+    ASSERT_EQ(RecordIndex(lists, nullptr).cls(12), made[2]);
+    // The third class leaves and a class of its id comes at the end.
+    Unlink(lists.Classes, made[2]);
+    Class* again = NewClass();
+    again->CID = 12;
+    again->ScID = 1;
+    AppendClass(lists, again);
+    made[1]->CID = 40;
+    const RecordIndex index(lists, nullptr);
+    EXPECT_EQ(index.cls(12), again);
+    EXPECT_EQ(index.cls(11), nullptr);
+    EXPECT_EQ(index.cls(40), made[1]);
+    const std::span<const Class* const> ofOne = index.classesOf(1);
+    EXPECT_EQ(std::vector<const Class*>(ofOne.begin(), ofOne.end()),
+              (std::vector<const Class*>{made[1], made[3], again}));
+    FreeClass(made[2]);
+}
+
 } // namespace
 } // namespace zembrik
