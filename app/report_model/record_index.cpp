@@ -286,11 +286,31 @@ const GroupRecords* RecordIndex::groupsIn(const ExamInstance* instance) const
     return groups_->current(instance) ? &*groups_ : nullptr;
 }
 
+std::shared_ptr<const RecordIndex::ById<Eval>> RecordIndex::RescoredEvalsOf(const Sitting& sitting,
+                                                                            const ExamInstance* instance)
+{
+    const std::lock_guard lock(sitting.rescoredMade);
+    if (sitting.rescored == nullptr || sitting.rescoredAt != instance->EvaluatedRevision) {
+        std::vector<Eval*> evals;
+        RecordsInOrder(instance->evals, evals);
+        auto made = std::make_shared<ById<Eval>>();
+        made->build(IdsOf(evals, [](const Eval& r) -> const int& { return r.SID; }), evals);
+        sitting.rescored = std::move(made);
+        sitting.rescoredAt = instance->EvaluatedRevision;
+    }
+    return sitting.rescored;
+}
+
 Eval* RecordIndex::evalIn(const ExamInstance* instance, int id) const
 {
     if (instance == nullptr) return nullptr;
     const Sitting* s = sittingOf(instance);
-    return s != nullptr && s->statisticsCurrent(*instance) ? EvalsOf(*s, instance).find(id) : FindEval(instance, id);
+    if (s == nullptr) return FindEval(instance, id);
+    if (s->statisticsCurrent(*instance)) return EvalsOf(*s, instance).find(id);
+    // Scored again since: the new records are indexed once for every pupil
+    // after, where a search of the list for each would grow with the
+    // square of the roll.
+    return RescoredEvalsOf(*s, instance)->find(id);
 }
 
 std::vector<const Student*> RecordIndex::sheetStudentsOf(int classId) const

@@ -151,6 +151,11 @@ private:
         mutable std::atomic<bool> sheetsDone{false}, evalsDone{false};
         mutable std::shared_ptr<const CountedSheets> sheets;
         mutable ById<Eval> evals;
+        // The statistics as scored again after the index was made (a page
+        // may score a sitting on its way), and the scoring they are of.
+        mutable std::mutex rescoredMade;
+        mutable std::shared_ptr<const ById<Eval>> rescored;
+        mutable std::uint64_t rescoredAt = 0;
     };
     void indexSitting(const Exam* exam, const ExamInstance* instance);
     // The sitting as indexed; null when the index does not hold it.
@@ -159,6 +164,7 @@ private:
     // first call: a page that reads no pupil's statistics never walks them.
     static const CountedSheets& SheetsOf(const Sitting& sitting, const ExamInstance* instance);
     static const ById<Eval>& EvalsOf(const Sitting& sitting, const ExamInstance* instance);
+    static std::shared_ptr<const ById<Eval>> RescoredEvalsOf(const Sitting& sitting, const ExamInstance* instance);
     template <class T>
     static T* GetGroup(const IdTable<T, std::int64_t>& map, int id, int section);
 

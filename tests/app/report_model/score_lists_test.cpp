@@ -752,8 +752,12 @@ TEST_F(AveragesFixture, TheRecordIndexAnswersForAnotherSittingAsItIsWhenAsked)
         agrees(index);
     }
     {
-        // Evaluated again: its statistics records are new ones.
+        // Evaluated again, then again after its sheets changed: each time
+        // its statistics records are new ones.
         const RecordIndex index(Lists(), instance);
+        EvaluateExamInstance(otherExam, other, 0, data.context);
+        agrees(index);
+        MarkInstanceChanged(other, data.context);
         EvaluateExamInstance(otherExam, other, 0, data.context);
         agrees(index);
     }
@@ -764,18 +768,26 @@ TEST_F(AveragesFixture, TheRecordIndexAnswersForAnotherSittingAsItIsWhenAsked)
         const Scan* scan;
         const Eval* eval;
     };
-    std::vector<Expected> expected;
-    for (const Scan* s = other->scans.head; s != nullptr; s = s->next)
-        expected.push_back({s->SID, FindScan(other, s->SID), FindEval(other, s->SID)});
-    std::vector<int> wrong(4, 0);
-    std::vector<std::thread> askers;
-    for (std::size_t t = 0; t < wrong.size(); ++t)
-        askers.emplace_back([&, t] {
-            for (const Expected& e : expected)
-                wrong[t] += index.scanIn(other, e.sid) != e.scan || index.evalIn(other, e.sid) != e.eval;
-        });
-    for (std::thread& t : askers) t.join();
-    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+    const auto askedAtOnce = [&] {
+        std::vector<Expected> expected;
+        for (const Scan* s = other->scans.head; s != nullptr; s = s->next)
+            expected.push_back({s->SID, FindScan(other, s->SID), FindEval(other, s->SID)});
+        std::vector<int> wrong(4, 0);
+        std::vector<std::thread> askers;
+        for (std::size_t t = 0; t < wrong.size(); ++t)
+            askers.emplace_back([&, t] {
+                for (const Expected& e : expected)
+                    wrong[t] += index.scanIn(other, e.sid) != e.scan || index.evalIn(other, e.sid) != e.eval;
+            });
+        for (std::thread& t : askers) t.join();
+        EXPECT_EQ(wrong, std::vector<int>(4, 0));
+    };
+    askedAtOnce();
+    // Scored again after the index was made, as a page may score a sitting
+    // on its way: the threads' questions find the new records.
+    MarkInstanceChanged(other, data.context);
+    EvaluateExamInstance(otherExam, other, 0, data.context);
+    askedAtOnce();
 }
 
 TEST_F(AveragesFixture, PagesStackTheirFramesInOrder)
