@@ -95,6 +95,15 @@ std::vector<int> IdsOf(const std::vector<T*>& records, Id id)
     return ids;
 }
 
+// A sitting's statistics records by pupil, into `out` (a RecordIndex::ById).
+template <class Index>
+void IndexEvals(Index& out, const ExamInstance* instance)
+{
+    std::vector<Eval*> evals;
+    RecordsInOrder(instance->evals, evals);
+    out.build(IdsOf(evals, [](const Eval& r) -> const int& { return r.SID; }), evals);
+}
+
 std::int64_t GroupKey(int id, int section)
 {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << 32 |
@@ -249,11 +258,7 @@ const CountedSheets& RecordIndex::SheetsOf(const Sitting& sitting, const ExamIns
 
 const RecordIndex::ById<Eval>& RecordIndex::EvalsOf(const Sitting& sitting, const ExamInstance* instance)
 {
-    Once(sitting.evalsMade, sitting.evalsDone, [&] {
-        std::vector<Eval*> evals;
-        RecordsInOrder(instance->evals, evals);
-        sitting.evals.build(IdsOf(evals, [](const Eval& r) -> const int& { return r.SID; }), evals);
-    });
+    Once(sitting.evalsMade, sitting.evalsDone, [&] { IndexEvals(sitting.evals, instance); });
     return sitting.evals;
 }
 
@@ -291,10 +296,8 @@ std::shared_ptr<const RecordIndex::ById<Eval>> RecordIndex::RescoredEvalsOf(cons
 {
     const std::lock_guard lock(sitting.rescoredMade);
     if (sitting.rescored == nullptr || sitting.rescoredAt != instance->EvaluatedRevision) {
-        std::vector<Eval*> evals;
-        RecordsInOrder(instance->evals, evals);
         auto made = std::make_shared<ById<Eval>>();
-        made->build(IdsOf(evals, [](const Eval& r) -> const int& { return r.SID; }), evals);
+        IndexEvals(*made, instance);
         sitting.rescored = std::move(made);
         sitting.rescoredAt = instance->EvaluatedRevision;
     }
