@@ -2,6 +2,7 @@
 #include "evaluate/eval_image_processing.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -219,7 +220,7 @@ bool EvalImageProcessing::markedBubblesLookMarked(const std::vector<BubbleCentre
     // Most bubbles are light: the cells of the marks are listed once
     // instead of the marks walked for each.
     constexpr int kSide = kTableSize + 1;
-    std::vector<char> marked(static_cast<std::size_t>(kSide) * kSide, 0);
+    std::array<char, static_cast<std::size_t>(kSide) * kSide> marked{};
     for (const pix_track* t = tracks.first; t; t = t->next)
         if (const answer_key_choice* c = t->choice;
             c && isCellBubble(c->type) && c->gridX >= 0 && c->gridX < kSide && c->gridY >= 0 && c->gridY < kSide)
