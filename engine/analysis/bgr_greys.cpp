@@ -239,6 +239,26 @@ __attribute__((target("avx2"))) std::size_t halveGreyAvx2(const unsigned char* t
     return x;
 }
 
+// Thirty-two columns at a time, each kept in a register down the rows.
+__attribute__((target("avx2"))) std::size_t columnExtremesAvx2(const unsigned char* first, std::size_t step, int rows,
+                                                               std::size_t width, unsigned char* low,
+                                                               unsigned char* high)
+{
+    std::size_t x = 0;
+    for (; x + 32 <= width; x += 32) {
+        __m256i darkest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + x));
+        __m256i lightest = darkest;
+        for (int y = 1; y < rows; ++y) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + y * step + x));
+            darkest = _mm256_min_epu8(darkest, v);
+            lightest = _mm256_max_epu8(lightest, v);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(low + x), darkest);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(high + x), lightest);
+    }
+    return x;
+}
+
 GreyInstructions availableInstructions()
 {
     static const GreyInstructions widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
@@ -300,6 +320,28 @@ void halveGreyRow(const unsigned char* top, const unsigned char* bottom, std::si
 #endif
     for (; x < pixels; ++x)
         out[x] = static_cast<unsigned char>((top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) >> 2);
+}
+
+void columnExtremes(const unsigned char* first, std::size_t step, int rows, std::size_t width, unsigned char* low,
+                    unsigned char* high, GreyInstructions widest)
+{
+    std::size_t x = 0;
+#if defined(ZEMBRIK_GREYS_VECTORS)
+    if (std::min(widest, availableInstructions()) != GreyInstructions::Scalar)
+        x = columnExtremesAvx2(first, step, rows, width, low, high);
+#else
+    (void)widest;
+#endif
+    if (x == width) return;
+    std::copy(first + x, first + width, low + x);
+    std::copy(first + x, first + width, high + x);
+    for (int y = 1; y < rows; ++y) {
+        const unsigned char* row = first + y * step;
+        for (std::size_t i = x; i < width; ++i) {
+            low[i] = std::min(low[i], row[i]);
+            high[i] = std::max(high[i], row[i]);
+        }
+    }
 }
 
 void GreyCounts::add(const unsigned char* greys, std::size_t count)

@@ -1,6 +1,7 @@
 #pragma once
 // The greys of blue-green-red pixels as the readers weigh them, and
-// their histogram, many at a time; and their picture at half size.
+// their histogram, many at a time; and their picture at half size. The
+// darkest and lightest grey of each column of a band of rows.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,12 @@ void halveBgrRow(const unsigned char* top, const unsigned char* bottom, std::siz
 // cv::resize (INTER_AREA) gives them at exactly half the size.
 void halveGreyRow(const unsigned char* top, const unsigned char* bottom, std::size_t pixels, unsigned char* out,
                   GreyInstructions widest = GreyInstructions::Avx2);
+
+// The darkest and the lightest of `rows` (at least one) rows of `width`
+// greys, column by column, into `low` and `high`; the rows lie `step` bytes
+// apart. `widest` as for greysOfBgr.
+void columnExtremes(const unsigned char* first, std::size_t step, int rows, std::size_t width, unsigned char* low,
+                    unsigned char* high, GreyInstructions widest = GreyInstructions::Avx2);
 
 // How often each grey occurs among the greys added, counted into four
 // tables by turns: a run of one grey (the paper) would otherwise wait on each

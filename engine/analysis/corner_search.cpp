@@ -150,13 +150,15 @@ void CornerSearch::collectMask(const cv::Mat& picture, const cv::Scalar& upper, 
         plots.beginColumns(xa, xb);
         for (int y = ya; y < yb; ++y) {
             const unsigned char* row = picture.ptr<unsigned char>(y);
-            for (int x = xa; x < xb; ++x) {
-                const unsigned char* p = row + 3 * static_cast<std::ptrdiff_t>(x);
-                if (x + kBrightRunPixels <= xb && brightRun(p, brightest)) {
-                    x += kBrightRunPixels - 1;
+            for (int x = xa; x < xb;) {
+                if (x + kBrightRunPixels <= xb && brightRun(row + 3 * static_cast<std::ptrdiff_t>(x), brightest)) {
+                    x += kBrightRunPixels;
                     continue;
                 }
-                if (dark(p)) plots.offerInRows(x, y, 0);
+                // A run that is not all paper is tested pixel by pixel
+                // before the next run is looked at.
+                for (const int end = std::min(x + kBrightRunPixels, xb); x < end; ++x)
+                    if (dark(row + 3 * static_cast<std::ptrdiff_t>(x))) plots.offerInRows(x, y, 0);
             }
         }
         plots.appendColumns();

@@ -243,6 +243,17 @@ int inkSeparation(const cv::Mat& grey, int x, int y, int threshold)
 // What the dense windows of a page show: none, only faint print, or ink.
 enum class Density { None, Faint, Inked };
 
+// `runs[x]` the `pick` of `row[x]` to `row[x + 3]`, for x up to width - 4,
+// by way of `pairs` (as wide as the row).
+template <typename Pick>
+void runsOfFour(const unsigned char* __restrict row, std::size_t width, unsigned char* __restrict pairs,
+                unsigned char* __restrict runs, Pick pick)
+{
+    if (width < 4) return;
+    for (std::size_t x = 0; x + 1 < width; ++x) pairs[x] = pick(row[x], row[x + 1]);
+    for (std::size_t x = 0; x + 3 < width; ++x) runs[x] = pick(pairs[x], pairs[x + 2]);
+}
+
 // With `found`, every window that passes is added to it (as a rectangle of
 // `grey`) instead of the test stopping at the first inked one; the answer is
 // then None or Faint. `strongest`, when given, is raised to the largest
@@ -258,22 +269,21 @@ Density denseWindow(const cv::Mat& grey, std::vector<cv::Rect>* found = nullptr,
     // a window row starts on and the one below: a page with a symbol near its
     // top is not scanned to its foot.
     std::vector<unsigned char> low(2 * static_cast<size_t>(cols)), high(low.size());
-    std::vector<unsigned char> rowLow(grey.cols), rowHigh(grey.cols);
+    const auto width = static_cast<std::size_t>(cols) * kCell;
+    std::vector<unsigned char> rowLow(width), rowHigh(width), pairs(width), lowRuns(width), highRuns(width);
     const auto cellRow = [&](int cy, unsigned char* lowCells, unsigned char* highCells) {
-        std::fill(rowLow.begin(), rowLow.end(), 255);
-        std::fill(rowHigh.begin(), rowHigh.end(), 0);
-        for (int y = cy * kCell; y < (cy + 1) * kCell; ++y) {
-            const unsigned char* p = grey.ptr<unsigned char>(y);
-            for (int x = 0; x < grey.cols; ++x) {
-                rowLow[x] = std::min(rowLow[x], p[x]);
-                rowHigh[x] = std::max(rowHigh[x], p[x]);
-            }
-        }
+        columnExtremes(grey.ptr<unsigned char>(cy * kCell), grey.step[0], kCell, width, rowLow.data(), rowHigh.data());
+        // A cell's columns in runs of 4 (at every column), three side by
+        // side: whole-row loops where a cell's twelve made a chain.
+        static_assert(kCell == 12);
+        runsOfFour(rowLow.data(), width, pairs.data(), lowRuns.data(),
+                   [](unsigned char a, unsigned char b) { return std::min(a, b); });
+        runsOfFour(rowHigh.data(), width, pairs.data(), highRuns.data(),
+                   [](unsigned char a, unsigned char b) { return std::max(a, b); });
         for (int cx = 0; cx < cols; ++cx) {
-            const auto first = rowLow.begin() + static_cast<std::ptrdiff_t>(cx) * kCell;
-            lowCells[cx] = *std::min_element(first, first + kCell);
-            const auto firstHigh = rowHigh.begin() + static_cast<std::ptrdiff_t>(cx) * kCell;
-            highCells[cx] = *std::max_element(firstHigh, firstHigh + kCell);
+            const std::size_t at = static_cast<std::size_t>(cx) * kCell;
+            lowCells[cx] = std::min({lowRuns[at], lowRuns[at + 4], lowRuns[at + 8]});
+            highCells[cx] = std::max({highRuns[at], highRuns[at + 4], highRuns[at + 8]});
         }
     };
     unsigned char* lowTop = low.data();

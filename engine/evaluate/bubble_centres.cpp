@@ -2,6 +2,7 @@
 #include "evaluate/eval_image_processing.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -167,8 +168,13 @@ std::vector<EvalImageProcessing::BubbleCentre> EvalImageProcessing::bubbleCentre
 
 EvalImageProcessing::BubblePaper EvalImageProcessing::bubblePaper(const answer_key* key, bool letters) const
 {
+    return paperAround(bubbleCentres(key, letters));
+}
+
+EvalImageProcessing::BubblePaper EvalImageProcessing::paperAround(std::vector<BubbleCentre> centres)
+{
     BubblePaper around;
-    around.centres = bubbleCentres(key, letters);
+    around.centres = std::move(centres);
     around.paper = paperGrey(around.centres);
     around.local = localPaperGreys(around.centres, around.paper);
     return around;
@@ -205,21 +211,33 @@ bool EvalImageProcessing::bubblesWashedOut(const BubblePaper& around)
     return std::any_of(around.local.begin(), around.local.end(), [&](double p) { return p >= kWhite; });
 }
 
-bool EvalImageProcessing::markedBubblesLookMarked(const answer_key* key, double inkGrey, bool letters) const
+bool EvalImageProcessing::markedBubblesLookMarked(const std::vector<BubbleCentre>& centres, double inkGrey) const
 {
     // The mean at the centre of every bubble a mark was taken for: a mark
     // the grid cut in two, or found half a bubble off, leaves it light.
-    const std::vector<BubbleCentre> centres = bubbleCentres(key, letters);
     if (centres.empty()) return true;
     const double paper = paperGrey(centres), limit = paper - (paper - inkGrey) / 4;
+    // Most bubbles are light: the cells of the marks are listed once
+    // instead of the marks walked for each.
+    constexpr int kSide = kTableSize + 1;
+    std::array<char, static_cast<std::size_t>(kSide) * kSide> marked{};
+    for (const pix_track* t = tracks.first; t; t = t->next)
+        if (const answer_key_choice* c = t->choice;
+            c && isCellBubble(c->type) && c->gridX >= 0 && c->gridX < kSide && c->gridY >= 0 && c->gridY < kSide)
+            marked[static_cast<std::size_t>(c->gridY) * kSide + c->gridX] = 1;
+    const auto markedAt = [&](int column, int row) {
+        if (column >= 0 && column < kSide && row >= 0 && row < kSide)
+            return marked[static_cast<std::size_t>(row) * kSide + column] != 0;
+        return markedCell(column, row);
+    };
     for (const BubbleCentre& c : centres)
-        if (c.mean >= limit && markedCell(c.column, c.row)) return false;
+        if (c.mean >= limit && markedAt(c.column, c.row)) return false;
     return true;
 }
 
-void EvalImageProcessing::dropLettersLikeTheirRow(const answer_key* key, double inkGrey)
+void EvalImageProcessing::dropLettersLikeTheirRow(const std::vector<BubbleCentre>& centres, double inkGrey)
 {
-    std::vector<BubbleCentre> letters = bubbleCentres(key, true);
+    std::vector<BubbleCentre> letters = centres;
     letters.erase(std::remove_if(letters.begin(), letters.end(), [](const BubbleCentre& c) { return !c.letter; }),
                   letters.end());
     if (letters.empty()) return;

@@ -253,18 +253,22 @@ protected:
         std::vector<double> local;
     };
     BubblePaper bubblePaper(const answer_key* key, bool letters = true) const;
+    // The same for centres already found.
+    static BubblePaper paperAround(std::vector<BubbleCentre> centres);
     bool blankBubblesLookBlank(const BubblePaper& around, double inkGrey,
                                std::vector<std::pair<int, int>>* doubtful = nullptr) const;
     // False when a bubble a mark was taken for is, on the mean, lighter at
-    // its centre than half way from the paper to `inkGrey`.
-    bool markedBubblesLookMarked(const answer_key* key, double inkGrey, bool letters = true) const;
+    // its centre than half way from the paper to `inkGrey`; of the bubbles
+    // of `centres` (of bubbleCentres).
+    bool markedBubblesLookMarked(const std::vector<BubbleCentre>& centres, double inkGrey) const;
     // True when the paper round some bubble is at white while the sheet's paper is not: a glare
     // there may hide a mark of any grey, so blank and marked cannot be told.
     static bool bubblesWashedOut(const BubblePaper& around);
     // Drops each mark taken on a name's letter that is, at its centre, no nearer `inkGrey` than the
     // shade of its row (the median of the row's letters): a fold's shadow along a row of letters
-    // darkens every column alike and must not read as that letter.
-    void dropLettersLikeTheirRow(const answer_key* key, double inkGrey);
+    // darkens every column alike and must not read as that letter. The letters are those among
+    // `centres` (of bubbleCentres with the letters).
+    void dropLettersLikeTheirRow(const std::vector<BubbleCentre>& centres, double inkGrey);
 
     std::string imagePath;
     mutable cv::Mat image;

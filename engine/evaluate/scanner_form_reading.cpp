@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -366,11 +367,21 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
     for (const auto& [column, row] : offCell)
         if (!markedCell(column, row)) return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_MARK_OFF_BUBBLE);
     const double ink = bubbleGreyMean > 0 ? bubbleGreyMean : markGreyRef;
-    std::vector<std::pair<int, int>> doubtful;
-    if (!blankBubblesLookBlank(key, ink, false, &doubtful) && !flagShadedQuestions(key, doubtful))
-        return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_DOUBTFUL_BUBBLES);
-    if (!markedBubblesLookMarked(key, ink, false)) return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_MARK_OFF_BUBBLE);
-    dropLettersLikeTheirRow(key, ink);
+    {
+        // The bubbles' centres are found once for the three checks: the
+        // letters' are the ones the first two leave out.
+        const std::vector<BubbleCentre> centres = bubbleCentres(key, true);
+        std::vector<BubbleCentre> bubbles;
+        std::copy_if(centres.begin(), centres.end(), std::back_inserter(bubbles),
+                     [](const BubbleCentre& c) { return !c.letter; });
+        const BubblePaper around = paperAround(std::move(bubbles));
+        std::vector<std::pair<int, int>> doubtful;
+        if (!blankBubblesLookBlank(around, ink, &doubtful) && !flagShadedQuestions(key, doubtful))
+            return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_DOUBTFUL_BUBBLES);
+        if (!markedBubblesLookMarked(around.centres, ink))
+            return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_MARK_OFF_BUBBLE);
+        dropLettersLikeTheirRow(centres, ink);
+    }
 
     answer_key* student = scannerStudentKeys.createRecord();
     if (!student) return THRESHOLD_NO_LAYOUT;

@@ -11,6 +11,10 @@
 #include <cstddef>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zembrik::engine {
 
 namespace {
@@ -48,6 +52,15 @@ void sampleGrey(const unsigned char* plane, int cols, int x0, int x1, int y0, in
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y) squares += square[plane[static_cast<std::ptrdiff_t>(y) * cols + x]];
     s = std::sqrt(squares / n);
+}
+
+// The greys darker than `limit`, a whole grey or not, are those below the
+// count given.
+int greysBelow(double limit)
+{
+    if (!(limit > 0)) return 0;
+    if (limit > 255) return 256;
+    return static_cast<int>(std::ceil(limit));
 }
 
 // The dark factor of a whole-sheet pass.
@@ -270,8 +283,24 @@ pix_track* EvalImageProcessing::findTracksWithKnownFrame(const unsigned char* px
     for (int y = 1; y <= H - 2; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * W;
         const double limit = topThreshold && topT > 0 && y < 220 ? topT : T;
-        for (int x = 5; x <= W - 6; ++x)
-            if (const int g = grey[row + x]; limit > g && !onLine[row + x]) plots.offerInRows(x, y, g);
+        const int below = greysBelow(limit);
+        const auto offer = [&](int x) {
+            if (const int g = grey[row + x]; g < below && !onLine[row + x]) plots.offerInRows(x, y, g);
+        };
+        int x = 5;
+#if defined(__SSE2__)
+        // Most of a page is paper: sixteen greys at a time are passed over
+        // where none is dark, the others offered one by one, in order.
+        if (below > 0 && below <= 255) {
+            const __m128i last = _mm_set1_epi8(static_cast<char>(below - 1));
+            for (; x + 16 <= W - 5; x += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + row + x));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, last), v)) == 0) continue;
+                for (int i = x; i < x + 16; ++i) offer(i);
+            }
+        }
+#endif
+        for (; x <= W - 6; ++x) offer(x);
     }
     plots.appendColumns();
     buildTracks(tracks, plots);
@@ -335,13 +364,17 @@ int EvalImageProcessing::collectWithColourMask(const answer_key* key, const unsi
         for (int y = 1; y <= H - 2; ++y) {
             const unsigned char* row = px + 3 * static_cast<std::ptrdiff_t>(y) * W;
             const unsigned char* lineRow = onLine.data() + static_cast<std::size_t>(y) * W;
-            for (int x = 1; x <= W - 2; ++x) {
-                const unsigned char* p = row + 3 * static_cast<std::ptrdiff_t>(x);
-                if (x + kBrightRunPixels <= W - 1 && brightRun(p, 200)) {
-                    x += kBrightRunPixels - 1;
+            for (int x = 1; x <= W - 2;) {
+                if (x + kBrightRunPixels <= W - 1 && brightRun(row + 3 * static_cast<std::ptrdiff_t>(x), 200)) {
+                    x += kBrightRunPixels;
                     continue;
                 }
-                if (p[0] <= 200 && p[1] <= 200 && p[2] <= 200 && !lineRow[x]) into.addPlot(x, y, 0);
+                // A run that is not all paper is tested pixel by pixel
+                // before the next run is looked at.
+                for (const int end = std::min(x + kBrightRunPixels, W - 1); x < end; ++x) {
+                    const unsigned char* p = row + 3 * static_cast<std::ptrdiff_t>(x);
+                    if (p[0] <= 200 && p[1] <= 200 && p[2] <= 200 && !lineRow[x]) into.addPlot(x, y, 0);
+                }
             }
         }
     };

@@ -155,3 +155,35 @@ TEST(BgrGreys, GreyHalfSizeGivesOpenCvsAreaResize)
 {
     expectResizesRows(halvingPictures(1, {2, 4, 30, 32, 34, 62, 64, 66, 1240}, 100, 82), cv::INTER_AREA, halveGreyRow);
 }
+
+// The darkest and lightest grey of each column of a band against OpenCV's
+// reduction down the rows, at every vector width: bands as wide as a vector,
+// one more or less, and a page's width, from a place off alignment inside a
+// wider picture, with nothing written past the last column.
+TEST(BgrGreys, ColumnExtremesGiveTheReductionDownTheRows)
+{
+    cv::RNG rng(83);
+    cv::Mat noise(13, 1300, CV_8UC1);
+    rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+    for (const int width : {1, 15, 31, 32, 33, 63, 64, 65, 1236}) {
+        for (const int rows : {1, 2, 12}) {
+            const cv::Mat band = noise(cv::Rect(3, 1, width, rows));
+            cv::Mat darkest, lightest;
+            cv::reduce(band, darkest, 0, cv::REDUCE_MIN);
+            cv::reduce(band, lightest, 0, cv::REDUCE_MAX);
+            for (const GreyInstructions set : {GreyInstructions::Scalar, GreyInstructions::Avx2}) {
+                std::vector<unsigned char> low(static_cast<std::size_t>(width) + 32, 0xA5), high(low);
+                zembrik::engine::columnExtremes(band.ptr<unsigned char>(0), band.step[0], rows,
+                                                static_cast<std::size_t>(width), low.data(), high.data(), set);
+                for (int x = 0; x < width; ++x) {
+                    ASSERT_EQ(low[x], darkest.at<unsigned char>(0, x)) << width << " " << rows << " " << x;
+                    ASSERT_EQ(high[x], lightest.at<unsigned char>(0, x)) << width << " " << rows << " " << x;
+                }
+                for (std::size_t i = static_cast<std::size_t>(width); i < low.size(); ++i) {
+                    ASSERT_EQ(low[i], 0xA5) << width;
+                    ASSERT_EQ(high[i], 0xA5) << width;
+                }
+            }
+        }
+    }
+}
