@@ -36,25 +36,28 @@ struct IncludeEntry {
     IncludeEntry* prev = nullptr;
 };
 
+// The ids and links first, then the name: a walk of a roll reads the first,
+// a page's row the name too, and a large roll's records are out of the
+// cache, so each line read serves as much as it can.
 struct Student {
     int SID = 0;
-    int PUID = 0;
-    int GbID = 0;
+    int CID = 0;
+    int ScID = 0;
+    int ZembrikID = 0;
+    Student* next = nullptr;
+    Student* prev = nullptr;
     WText<30> Name;
     WText<50> Last;
+    int PUID = 0;
+    int GbID = 0;
+    int MyENA = 0;
     WText<20> Username;
     WText<20> NatID;
     WText<20> SMSID;
     WText<30> PName;
     WText<50> PLast;
     WText<20> PSMSID;
-    int CID = 0;
-    int ScID = 0;
-    int ZembrikID = 0;
-    int MyENA = 0;
     ChildList<IncludeEntry> includes;
-    Student* next = nullptr;
-    Student* prev = nullptr;
 };
 
 struct Teacher {

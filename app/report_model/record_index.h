@@ -223,12 +223,12 @@ inline constexpr std::size_t kFetchAhead = 8;
 inline void FetchStudent(const Student* st, bool withName)
 {
     if (st == nullptr) return;
-    __builtin_prefetch(&st->SID);
-    __builtin_prefetch(&st->ZembrikID); // beside CID and ScID
-    if (withName) {
-        __builtin_prefetch(&st->Last);
-        __builtin_prefetch(&st->Last.buf[std::size(st->Last.buf) - 1]);
-    }
+    // The ids and links lead the record, the name follows them.
+    const char* first = reinterpret_cast<const char*>(st);
+    const char* last =
+        withName ? reinterpret_cast<const char*>(&st->Last + 1) - 1 : reinterpret_cast<const char*>(&st->prev + 1) - 1;
+    for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
+    __builtin_prefetch(last);
 }
 
 // A row's statistics asked for ahead in two strides: the pupil's record of
