@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -95,13 +96,22 @@ std::vector<int> IdsOf(const std::vector<T*>& records, Id id)
     return ids;
 }
 
-// A sitting's statistics records by pupil, into `out` (a RecordIndex::ById).
+// The records of `list` by their `id`, into `out` (a RecordIndex::ById);
+// the records in list order are returned.
+template <class Index, class L, class Id>
+auto IndexById(Index& out, const L& list, Id id)
+{
+    std::vector<std::remove_pointer_t<decltype(list.head)>*> records;
+    RecordsInOrder(list, records);
+    out.build(IdsOf(records, id), records);
+    return records;
+}
+
+// A sitting's statistics records by pupil.
 template <class Index>
 void IndexEvals(Index& out, const ExamInstance* instance)
 {
-    std::vector<Eval*> evals;
-    RecordsInOrder(instance->evals, evals);
-    out.build(IdsOf(evals, [](const Eval& r) -> const int& { return r.SID; }), evals);
+    IndexById(out, instance->evals, [](const Eval& r) -> const int& { return r.SID; });
 }
 
 std::int64_t GroupKey(int id, int section)
@@ -172,30 +182,21 @@ void RecordIndex::Grouped<V>::build(const std::vector<std::pair<int, V>>& keyed,
 
 RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance) : lists_(&lists), instance_(instance)
 {
+    IndexById(students_, lists.Students, [](const Student& r) -> const int& { return r.SID; });
+    IndexById(teachers_, lists.Teachers, [](const Teacher& t) -> const int& { return t.TcID; });
+    const std::size_t schools =
+        IndexById(schools_, lists.Schools, [](const School& c) -> const int& { return c.ScID; }).size();
+    const std::vector<Class*> classes =
+        IndexById(classes_, lists.Classes, [](const Class& c) -> const int& { return c.CID; });
     {
-        std::vector<Student*> students;
-        RecordsInOrder(lists.Students, students);
-        students_.build(IdsOf(students, [](const Student& r) -> const int& { return r.SID; }), students);
-    }
-    std::vector<Class*> classes;
-    RecordsInOrder(lists.Classes, classes);
-    const std::vector<int> classIds = IdsOf(classes, [](const Class& c) -> const int& { return c.CID; });
-    classes_.build(classIds, classes);
-    {
-        std::vector<School*> schools;
-        RecordsInOrder(lists.Schools, schools);
-        schools_.build(IdsOf(schools, [](const School& c) -> const int& { return c.ScID; }), schools);
-        std::vector<Teacher*> teachers;
-        RecordsInOrder(lists.Teachers, teachers);
-        teachers_.build(IdsOf(teachers, [](const Teacher& t) -> const int& { return t.TcID; }), teachers);
         std::vector<std::pair<int, const Class*>> bySchool, byId;
         bySchool.reserve(classes.size());
         byId.reserve(classes.size());
-        for (std::size_t k = 0; k < classes.size(); ++k) {
-            bySchool.emplace_back(classes[k]->ScID, classes[k]);
-            byId.emplace_back(classIds[k], classes[k]);
+        for (const Class* c : classes) {
+            bySchool.emplace_back(c->ScID, c);
+            byId.emplace_back(c->CID, c);
         }
-        schoolClasses_.build(bySchool, schools.size());
+        schoolClasses_.build(bySchool, schools);
         classesById_.build(byId, classes.size());
     }
     for (const RecordList<Exam>* exams : {&lists.Exams, &lists.MyExams})
