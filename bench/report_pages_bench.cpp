@@ -14,7 +14,8 @@
 //   score lists, the class and school answer lists, the question difficulty
 //   of every school and class, the student and the combined exam summary,
 //   the comparison, the SMS list) and the pupil select pages at 1,000 and 10,000
-//   pupils, each with its CPU seconds and their ratio to the smaller size;
+//   pupils, each with its CPU seconds and their ratio to the smaller size,
+//   built again and again and from a cold cache;
 //   bench_report_pages_large adds 100,000 (a long run, left out of CI).
 // Run pinned: taskset -c N bench_report_pages.
 
@@ -52,6 +53,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -521,6 +523,34 @@ std::size_t BuildAll(const Data& d, int kind)
     }
 }
 
+// CPU seconds of the calling thread.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The fastest of a few builds of the page, each after every cache has been
+// filled with other data: the page as a teacher's click meets it, with the
+// roll's records in memory only. Built again and again, a thousand pupils'
+// records stay in the core's own cache and ten thousand's do not, which the
+// warm figure's ratio shows on top of the work's growth.
+double ColdSeconds(const Data& d, int kind)
+{
+    static std::vector<unsigned char> other(std::size_t{128} << 20);
+    double fastest = 0, spent = 0;
+    for (int round = 0; round < 3 && spent < 1.0; ++round) {
+        for (std::size_t at = 0; at < other.size(); at += 64) other[at] = static_cast<unsigned char>(other[at] + 1);
+        const double start = ThreadSeconds();
+        benchmark::DoNotOptimize(BuildAll(d, kind));
+        const double took = ThreadSeconds() - start;
+        fastest = round == 0 ? took : std::min(fastest, took);
+        spent += took;
+    }
+    return fastest;
+}
+
 // Args: pupils, kind (as above).
 void BM_AllPages(benchmark::State& state)
 {
@@ -529,6 +559,7 @@ void BM_AllPages(benchmark::State& state)
     std::size_t frames = 0;
     for (auto _ : state) frames = BuildAll(d, kind);
     if (frames == 0) state.SkipWithError("nothing was built");
+    state.counters[bench::kColdSeconds] = ColdSeconds(d, kind);
     state.counters["sheets"] = d.instance->scans.count;
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();

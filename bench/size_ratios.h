@@ -3,8 +3,9 @@
 // generator's data of each size, and a console reporter that prints, after
 // the line of a benchmark whose first argument is the size, its CPU seconds
 // and their ratio to the same benchmark at the next smaller size run before
-// it (linear work: about 10 from one size to the next). Run with
-// --benchmark_repetitions=N, each figure is the fastest of the N.
+// it (linear work: about 10 from one size to the next), and the same of its
+// CPU seconds from a cold cache where it counts them (kColdSeconds). Run
+// with --benchmark_repetitions=N, each figure is the fastest of the N.
 
 #include "common/c_locale.h"
 #include "datagen/datagen.h"
@@ -40,6 +41,10 @@ inline std::vector<std::int64_t> RollSizes()
     return sizes;
 }
 
+// A benchmark's counter of its CPU seconds from a cold cache, printed and
+// compared from size to size beside the warm figure.
+inline constexpr const char* kColdSeconds = "cold_s";
+
 class SizeRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -54,6 +59,7 @@ public:
             long size = 0;
             double seconds = 0;
             int runs = 0;
+            double cold = -1; // none
         };
         std::vector<Measured> measured;
         for (const Run& run : runs) {
@@ -65,36 +71,51 @@ public:
             const std::string rest = slash == std::string::npos ? std::string() : args.substr(slash + 1);
             const std::string key = run.run_name.function_name + "/" + rest;
             const double seconds = run.GetAdjustedCPUTime() * Seconds(run.time_unit);
+            const auto counter = run.counters.find(kColdSeconds);
+            const double cold = counter != run.counters.end() ? counter->second.value : -1;
             auto same = std::find_if(measured.begin(), measured.end(),
                                      [&](const Measured& m) { return m.key == key && m.size == size; });
             if (same == measured.end()) {
-                measured.push_back({key, size, seconds, 1});
+                measured.push_back({key, size, seconds, 1, cold});
             } else {
                 same->seconds = std::min(same->seconds, seconds);
+                if (cold >= 0) same->cold = same->cold < 0 ? cold : std::min(same->cold, cold);
                 ++same->runs;
             }
         }
         for (const Measured& m : measured) {
-            std::map<long, double>& sizes = seen_[m.key];
             // Our figures are written locale-free, as the program's files are.
             std::string line =
                 "  " + m.key + " " + FormatInt(m.size) + " pupils: " + FormatFixed(m.seconds, 3) + " s CPU";
             if (m.runs > 1) line += " (fastest of " + FormatInt(m.runs) + ")";
-            const auto below = sizes.lower_bound(m.size);
-            if (below != sizes.begin()) {
-                const auto& [smaller, before] = *std::prev(below);
-                if (before > 0)
-                    line += ", " + FormatFixed(m.seconds / before, 1) + "x the " + FormatInt(smaller) + " pupils' " +
-                            FormatFixed(before, 3) + " s";
+            line += Ratio(seen_[m.key], m.size, m.seconds);
+            if (m.cold >= 0) {
+                line += "; from a cold cache " + FormatFixed(m.cold, 3) + " s";
+                line += Ratio(seenCold_[m.key], m.size, m.cold);
             }
             line += '\n';
             std::fputs(line.c_str(), stdout);
             std::fflush(stdout);
-            sizes[m.size] = m.seconds;
         }
     }
 
 private:
+    // ", N.Nx the S pupils' T s" against the next smaller size seen before,
+    // and `seconds` kept for the sizes after.
+    static std::string Ratio(std::map<long, double>& sizes, long size, double seconds)
+    {
+        std::string text;
+        const auto below = sizes.lower_bound(size);
+        if (below != sizes.begin()) {
+            const auto& [smaller, before] = *std::prev(below);
+            if (before > 0)
+                text = ", " + FormatFixed(seconds / before, 1) + "x the " + FormatInt(smaller) + " pupils' " +
+                       FormatFixed(before, 3) + " s";
+        }
+        sizes[size] = seconds;
+        return text;
+    }
+
     static double Seconds(benchmark::TimeUnit unit)
     {
         switch (unit) {
@@ -110,6 +131,7 @@ private:
         return 1;
     }
     std::map<std::string, std::map<long, double>> seen_;
+    std::map<std::string, std::map<long, double>> seenCold_;
 };
 
 } // namespace zembrik::bench

@@ -283,6 +283,13 @@ EvalClass* FindEvalClass(const ExamInstance* instance, int classId, int sectionI
                      [&](const EvalClass& r) { return r.CID == classId && r.SectionID == sectionId; });
 }
 
+const EvalSect* FirstEvalSect(const Eval* eval, int sectionId)
+{
+    for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next)
+        if (r->SectionID == sectionId) return r;
+    return nullptr;
+}
+
 EvalSect* FindEvalSectFrom(EvalSect* start, int sectionId)
 {
     if (sectionId == 0) return start;

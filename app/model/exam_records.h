@@ -487,6 +487,8 @@ EvalGeneral* FindEvalGeneral(const ExamInstance* instance, int groupKey, int sec
 EvalSchool* FindEvalSchool(const ExamInstance* instance, int schoolId, int sectionId);
 EvalClass* FindEvalClass(const ExamInstance* instance, int classId, int sectionId);
 EvalSect* FindEvalSectFrom(EvalSect* start, int sectionId);
+// The sheet's first record of the section, or null.
+const EvalSect* FirstEvalSect(const Eval* eval, int sectionId);
 EvalTopic* FindEvalSectTopic(const EvalSect* record, int id);
 EvalTopic* FindEvalGeneralTopic(const EvalGeneral* record, int id);
 EvalTopic* FindEvalSchoolTopic(const EvalSchool* record, int id);

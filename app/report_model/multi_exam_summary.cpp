@@ -73,14 +73,6 @@ void WidenGrid(FrameModel& f, GridModel& g, int columns, int width, bool growFra
     if (growFrame) f.w += g.w - old;
 }
 
-// The student's first record of the section.
-const EvalSect* SectionRecord(const Eval* eval, int sectionId)
-{
-    for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next)
-        if (r->SectionID == sectionId) return r;
-    return nullptr;
-}
-
 // Each listed pupil's records of the sections 0..`sections` in the index's
 // exams, at [(section * pupils + pupil) * exams + exam]: one walk of each
 // pupil's records for all the tables, where each row walking them again
@@ -91,7 +83,7 @@ std::vector<const EvalSect*> SectionRecords(const SummaryIndex& index, const std
     std::vector<const EvalSect*> out(static_cast<std::size_t>(sections + 1) * pupils * exams);
     for (std::size_t p = 0; p < pupils; ++p)
         for (std::size_t gi = 0; gi < exams; ++gi) {
-            const Eval* eval = index.sheets[gi].find(students[p]);
+            const Eval* eval = index.records[gi]->eval(students[p]);
             for (const EvalSect* r = eval != nullptr ? eval->sections.head : nullptr; r != nullptr; r = r->next) {
                 if (r->SectionID < 0 || r->SectionID > sections) continue;
                 const EvalSect*& slot = out[(static_cast<std::size_t>(r->SectionID) * pupils + p) * exams + gi];
@@ -128,7 +120,6 @@ SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const Summar
     out.exams = ResolveSummaryExams(lists, exams);
     for (const ResolvedExam& e : out.exams) {
         out.sittings.push_back(SittingOf(e.exam, chosen));
-        out.sheets.emplace_back(out.sittings.back());
         // Exams read from one sitting share its look-ups.
         RecordIndexPtr records;
         for (const RecordIndexPtr& r : out.records)
@@ -314,7 +305,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
         }
         const ExamInstance* instance = index->sittings[gi];
         const EvalSect* mine =
-            gi < records.size() ? records[gi] : SectionRecord(index->sheets[gi].find(student.SID), sectionId);
+            gi < records.size() ? records[gi] : FirstEvalSect(index->records[gi]->eval(student.SID), sectionId);
         if (mine == nullptr) continue;
         const RecordIndex* records = index->records[gi].get();
         const EvalClass* cls = EvalClassOf(records, instance, student.CID, sectionId);
@@ -430,12 +421,7 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         }
         std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
         std::vector<SummaryExam> exams;
-        std::vector<int> ids, flags;
-        for (const Dated& d : dated) {
-            exams.push_back(d.exam);
-            ids.push_back(d.exam.id);
-            flags.push_back(d.exam.own);
-        }
+        for (const Dated& d : dated) exams.push_back(d.exam);
         ReportHeaderInfo info;
         info.nameNumber = cls != nullptr ? cls->CID : school != nullptr ? school->ScID : 1;
         info.kind = request.Kind;
@@ -452,11 +438,14 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         ReportRequest copy = request;
         copy.newer = copy.older = nullptr;
         const SummaryIndex index = IndexSummaryExams(lists, exams, instance);
-        const EvalIndex reportSheets(instance);
-        const StudentIndex roster(lists);
+        // The page's own sitting is one of the exams' as a rule: its look-ups
+        // serve the rows too.
+        RecordIndexPtr own;
+        for (const RecordIndexPtr& r : index.records)
+            if (r->of(instance)) own = r;
+        if (own == nullptr) own = std::make_shared<const RecordIndex>(lists, instance);
         const std::vector<int> students =
             CollectReportStudentIds(in.population, instance, request.SchoolSel, request.ClassSel);
-        const ExamRankingIndex ranking(lists, ids, flags, instance);
         // A row per pupil in the whole exam's table and in each section's.
         BuildCount count(static_cast<int>(students.size()) * (exam->sections.count + 1));
         // A header and a row per pupil for each table, made without moving the rows before.
@@ -465,23 +454,30 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         // Every table lists the same pupils: each is looked up once.
         std::vector<const Student*> listed(students.size());
         for (std::size_t p = 0; p < students.size(); ++p) {
-            const Eval* e = reportSheets.find(students[p]);
-            if (e != nullptr && e->sections.head != nullptr) listed[p] = roster.find(students[p]);
+            const Eval* e = own->eval(students[p]);
+            if (e != nullptr && e->sections.head != nullptr) listed[p] = own->student(students[p]);
         }
         const std::size_t examCount = index.exams.size();
         const std::vector<const EvalSect*> records = SectionRecords(index, students, exam->sections.count);
+        std::vector<const Exam*> resolved;
+        for (const ResolvedExam& e : index.exams) resolved.push_back(e.exam);
+        std::vector<double> averages(students.size());
+        std::vector<int> order(students.size());
         for (int k = 0; k <= exam->sections.count; ++k) {
             const Section* section = k == 0 ? nullptr : FindSectionById(exam, k);
             if (k != 0 && section == nullptr) continue;
             add(FillCombinedExamSummaryHeaderFrame(lists, school, cls, exams, colours::kInfoBk, copy, 0, top, section));
-            std::vector<int> order(students.size());
-            RankStudentsAcrossExams(ranking, students, order, k);
-            int row = 0;
-            // Rows go by rank, so each reads records from anywhere in a large
-            // roll: those of the row kFetchAhead on are asked for first.
             const auto recordsOf = [&](std::size_t p) {
                 return records.data() + (static_cast<std::size_t>(k) * students.size() + p) * examCount;
             };
+            // Ranked from the records found once for every table, not by
+            // looking each pupil up again in every exam.
+            for (std::size_t p = 0; p < students.size(); ++p)
+                averages[p] = AcrossExamsAverage({recordsOf(p), examCount}, resolved);
+            OrderByAverage(averages, order);
+            int row = 0;
+            // Rows go by rank, so each reads records from anywhere in a large
+            // roll: those of the row kFetchAhead on are asked for first.
             for (auto it = order.rbegin(); it != order.rend(); ++it) {
                 count.Step();
                 if (order.rend() - it > static_cast<std::ptrdiff_t>(kFetchAhead)) {

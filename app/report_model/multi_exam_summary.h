@@ -32,13 +32,12 @@ struct ResolvedExam {
 std::vector<ResolvedExam> ResolveSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams);
 
 // The resolved exams with the sitting each is read from (the chosen one of
-// its exam, else the first) and that sitting's sheets by student, made once
-// for the many rows of a report, with each sitting's look-ups of the roll and
-// of its class, school and general statistics.
+// its exam, else the first), made once for the many rows of a report, with
+// each sitting's look-ups of the roll, its sheets and its class, school and
+// general statistics.
 struct SummaryIndex {
     std::vector<ResolvedExam> exams;
     std::vector<const ExamInstance*> sittings;
-    std::vector<EvalIndex> sheets;
     std::vector<RecordIndexPtr> records;
 };
 SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams,

@@ -26,14 +26,24 @@ ExamRankingIndex::ExamRankingIndex(const ListRegistry& lists, std::span<const in
     }
 }
 
-bool ExamRankingIndex::computed(std::size_t k, double score) const
-{
-    return k >= exams_.size() || ScoreComputed(*exams_[k], score);
-}
-
 const Eval* ExamRankingIndex::find(std::size_t k, int studentId) const
 {
     return k < sheets_.size() ? sheets_[k].find(studentId) : nullptr;
+}
+
+double AcrossExamsAverage(std::span<const EvalSect* const> records, std::span<const Exam* const> exams)
+{
+    ScoreMean mean;
+    for (std::size_t k = 0; k < std::min(records.size(), exams.size()); ++k)
+        if (const EvalSect* r = records[k]; r != nullptr) mean.add(r->Score, ScoreComputed(*exams[k], r->Score));
+    return mean.any() ? mean.mean() : std::numeric_limits<double>::lowest();
+}
+
+void OrderByAverage(std::span<double> averages, std::span<int> order)
+{
+    const int count = static_cast<int>(std::min(averages.size(), order.size()));
+    for (int i = 0; i < count; ++i) order[static_cast<std::size_t>(i)] = i;
+    if (count > 0) SortDoublesWithInts(averages.data(), count - 1, order.data());
 }
 
 int RankStudentsAcrossExams(const ExamRankingIndex& index, std::span<const int> studentIds, std::span<int> order,
@@ -41,22 +51,14 @@ int RankStudentsAcrossExams(const ExamRankingIndex& index, std::span<const int> 
 {
     const int students = static_cast<int>(std::min(studentIds.size(), order.size()));
     if (students <= 0) return 0;
-    std::vector<double> averages(static_cast<std::size_t>(students), 0.0);
+    std::vector<double> averages(static_cast<std::size_t>(students));
+    std::vector<const EvalSect*> records(index.examCount());
     for (int i = 0; i < students; ++i) {
-        order[i] = i;
-        ScoreMean mean;
-        for (std::size_t k = 0; k < index.examCount(); ++k) {
-            const Eval* eval = index.find(k, studentIds[i]);
-            if (eval == nullptr) continue;
-            for (const EvalSect* r = eval->sections.head; r != nullptr; r = r->next) {
-                if (r->SectionID != sectionId) continue;
-                mean.add(r->Score, index.computed(k, r->Score));
-                break;
-            }
-        }
-        averages[i] = mean.any() ? mean.mean() : std::numeric_limits<double>::lowest();
+        for (std::size_t k = 0; k < index.examCount(); ++k)
+            records[k] = FirstEvalSect(index.find(k, studentIds[static_cast<std::size_t>(i)]), sectionId);
+        averages[static_cast<std::size_t>(i)] = AcrossExamsAverage(records, index.exams());
     }
-    SortDoublesWithInts(averages.data(), students - 1, order.data());
+    OrderByAverage(averages, order.first(static_cast<std::size_t>(students)));
     return students;
 }
 

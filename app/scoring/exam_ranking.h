@@ -23,13 +23,21 @@ public:
     std::size_t examCount() const { return sheets_.size(); }
     // The student's first sheet in exam k of the resolved ones, or null.
     const Eval* find(std::size_t k, int studentId) const;
-    // Whether a Score of exam k is a score (ScoreComputed).
-    bool computed(std::size_t k, double score) const;
+    // The resolved exams, in the order of `find`'s k.
+    std::span<const Exam* const> exams() const { return exams_; }
 
 private:
     std::vector<IdTable<const Eval>> sheets_;
     std::vector<const Exam*> exams_;
 };
+
+// The average a student is ranked by: his computed Scores among `records`
+// (his record of the ranked section in each of `exams`, null where he has
+// none) averaged, or the lowest double when none is a score.
+double AcrossExamsAverage(std::span<const EvalSect* const> records, std::span<const Exam* const> exams);
+// Fills `order` (as many entries as `averages`) with indexes into
+// `averages`, the lowest first; the averages are left in that order.
+void OrderByAverage(std::span<double> averages, std::span<int> order);
 
 // Fills `order` (as many entries as students) with indexes into
 // `studentIds`, the lowest average first; returns the student count.

@@ -13,7 +13,9 @@
 #include "model/number_text.h"
 #include "model/record_copies.h"
 #include "model/utf.h"
+#include "scoring/exam_ranking.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -190,6 +192,29 @@ TEST_F(MultiExamFixture, EveryRowOfThePageIsTheRowFilledAlone)
     EXPECT_EQ(sections.size(), static_cast<std::size_t>(dated[0]->sections.count + 1));
     EXPECT_GT(rows, 5);
     EXPECT_GT(gaps, 0);
+}
+
+TEST_F(MultiExamFixture, EachTableGoesByTheAverageAcrossTheExamsHighestFirst)
+{
+    const MultiExamPage page = build(in(), 0);
+    ASSERT_FALSE(page.failed);
+    const std::vector<int> byDate = {dated[1]->EID, dated[2]->EID, dated[0]->EID}, own = {0, 0, 0};
+    const ExamRankingIndex ranking(Lists(), byDate, own, dated[0]->instances.head);
+    ASSERT_EQ(ranking.examCount(), 3U);
+    std::map<int, std::vector<double>> averages; // by section, in row order
+    for (const FrameModel& f : page.frames) {
+        if (f.className != "TCombinedExamSummaryFrame") continue;
+        std::vector<const EvalSect*> records(ranking.examCount());
+        for (std::size_t k = 0; k < records.size(); ++k)
+            records[k] = FirstEvalSect(ranking.find(k, f.fields.StudentId), f.fields.SectionId);
+        averages[f.fields.SectionId].push_back(AcrossExamsAverage(records, ranking.exams()));
+    }
+    EXPECT_EQ(averages.size(), static_cast<std::size_t>(dated[0]->sections.count + 1));
+    for (const auto& [section, inRows] : averages) {
+        SCOPED_TRACE(section);
+        EXPECT_TRUE(std::is_sorted(inRows.rbegin(), inRows.rend()));
+        EXPECT_GT(std::set<double>(inRows.begin(), inRows.end()).size(), 2U);
+    }
 }
 
 TEST_F(MultiExamFixture, RowCellsRedMarksAndChartPointsFollowTheRecords)
