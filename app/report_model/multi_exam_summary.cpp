@@ -421,6 +421,7 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         }
         std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
         std::vector<SummaryExam> exams;
+        exams.reserve(dated.size());
         for (const Dated& d : dated) exams.push_back(d.exam);
         ReportHeaderInfo info;
         info.nameNumber = cls != nullptr ? cls->CID : school != nullptr ? school->ScID : 1;
@@ -460,6 +461,7 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         const std::size_t examCount = index.exams.size();
         const std::vector<const EvalSect*> records = SectionRecords(index, students, exam->sections.count);
         std::vector<const Exam*> resolved;
+        resolved.reserve(index.exams.size());
         for (const ResolvedExam& e : index.exams) resolved.push_back(e.exam);
         std::vector<double> averages(students.size());
         std::vector<int> order(students.size());
