@@ -103,6 +103,16 @@ void FetchSection(const EvalSect* r)
     __builtin_prefetch(&r->ClassOrder);
 }
 
+// The record index made among `made` for the sitting, else a new one: the
+// exams read from one sitting, and the page's own, share its look-ups.
+RecordIndexPtr IndexOfSitting(const std::vector<RecordIndexPtr>& made, const ListRegistry& lists,
+                              const ExamInstance* sitting)
+{
+    for (const RecordIndexPtr& r : made)
+        if (r->of(sitting)) return r;
+    return std::make_shared<const RecordIndex>(lists, sitting);
+}
+
 } // namespace
 
 std::vector<ResolvedExam> ResolveSummaryExams(const ListRegistry& lists, std::span<const SummaryExam> exams)
@@ -120,12 +130,7 @@ SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const Summar
     out.exams = ResolveSummaryExams(lists, exams);
     for (const ResolvedExam& e : out.exams) {
         out.sittings.push_back(SittingOf(e.exam, chosen));
-        // Exams read from one sitting share its look-ups.
-        RecordIndexPtr records;
-        for (const RecordIndexPtr& r : out.records)
-            if (r->of(out.sittings.back())) records = r;
-        out.records.push_back(records != nullptr ? records
-                                                 : std::make_shared<const RecordIndex>(lists, out.sittings.back()));
+        out.records.push_back(IndexOfSitting(out.records, lists, out.sittings.back()));
     }
     return out;
 }
@@ -439,12 +444,7 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         ReportRequest copy = request;
         copy.newer = copy.older = nullptr;
         const SummaryIndex index = IndexSummaryExams(lists, exams, instance);
-        // The page's own sitting is one of the exams' as a rule: its look-ups
-        // serve the rows too.
-        RecordIndexPtr own;
-        for (const RecordIndexPtr& r : index.records)
-            if (r->of(instance)) own = r;
-        if (own == nullptr) own = std::make_shared<const RecordIndex>(lists, instance);
+        const RecordIndexPtr own = IndexOfSitting(index.records, lists, instance);
         const std::vector<int> students =
             CollectReportStudentIds(in.population, instance, request.SchoolSel, request.ClassSel);
         // A row per pupil in the whole exam's table and in each section's.
