@@ -180,12 +180,6 @@ EvalImageProcessing::BubblePaper EvalImageProcessing::paperAround(std::vector<Bu
     return around;
 }
 
-bool EvalImageProcessing::blankBubblesLookBlank(const answer_key* key, double inkGrey, bool letters,
-                                                std::vector<std::pair<int, int>>* doubtful) const
-{
-    return blankBubblesLookBlank(bubblePaper(key, letters), inkGrey, doubtful);
-}
-
 bool EvalImageProcessing::blankBubblesLookBlank(const BubblePaper& around, double inkGrey,
                                                 std::vector<std::pair<int, int>>* doubtful) const
 {

@@ -238,13 +238,6 @@ protected:
     // cells either way (`paper` where there are none). A lamp's glare lifts it and a fold's shadow
     // lowers it: a bubble is judged against the paper round it.
     static std::vector<double> localPaperGreys(const std::vector<BubbleCentre>& centres, double paper);
-    // False when a bubble (of bubbleCentres) without a taken mark is dark at
-    // its centre, past half way from the paper to `inkGrey`: a mark lost on
-    // the way, or one the grid put in a neighbouring cell, which would read
-    // wrong.
-    // With `doubtful`, every such bubble's cell is listed there and the answer is false when any is.
-    bool blankBubblesLookBlank(const answer_key* key, double inkGrey, bool letters = true,
-                               std::vector<std::pair<int, int>>* doubtful = nullptr) const;
     // The bubbles' centres with the sheet's paper and the paper beside each, found once for the
     // checks that judge bubbles against them.
     struct BubblePaper {
@@ -255,6 +248,11 @@ protected:
     BubblePaper bubblePaper(const answer_key* key, bool letters = true) const;
     // The same for centres already found.
     static BubblePaper paperAround(std::vector<BubbleCentre> centres);
+    // False when a bubble of `around` without a taken mark is dark at its
+    // centre, past half way from the paper to `inkGrey`: a mark lost on the
+    // way, or one the grid put in a neighbouring cell, which would read
+    // wrong.
+    // With `doubtful`, every such bubble's cell is listed there and the answer is false when any is.
     bool blankBubblesLookBlank(const BubblePaper& around, double inkGrey,
                                std::vector<std::pair<int, int>>* doubtful = nullptr) const;
     // False when a bubble a mark was taken for is, on the mean, lighter at
