@@ -115,13 +115,29 @@ std::vector<std::u16string> SMSListTitles(const Exam& exam)
 
 namespace {
 
-// A pupil's whole record, for the rows that show his and his parent's names
-// and numbers: a large roll's records have left the cache.
-void FetchWholeStudent(const Student* st)
+// The lines of a pupil's record that his row reads: his ids, and the first
+// sixteen letters of his and his parent's names and numbers, on one line or
+// two. A large roll's records have left the cache, and the rest of the
+// record (his user name, national id, the empty tails of the text fields)
+// would only crowd the fetches.
+template <class Field>
+void FetchStart(const Field& field)
+{
+    const char* at = reinterpret_cast<const char*>(&field);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 31);
+}
+
+void FetchListedStudent(const Student* st)
 {
     if (st == nullptr) return;
-    const char* at = reinterpret_cast<const char*>(st);
-    for (std::size_t line = 0; line < sizeof(Student); line += 64) __builtin_prefetch(at + line);
+    __builtin_prefetch(st);
+    FetchStart(st->Name);
+    FetchStart(st->Last);
+    FetchStart(st->SMSID);
+    FetchStart(st->PName);
+    FetchStart(st->PLast);
+    FetchStart(st->PSMSID);
 }
 
 // Calls take(row) for each row of SMSListRows, in order, on one buffer of
@@ -168,7 +184,7 @@ void ForEachSMSListRow(const ListRegistry& lists, const Exam& exam, const ExamIn
     // The first rows' records are asked for before the first row, as every
     // later row's are two strides before it.
     for (std::size_t k = 0; k < n && k < 2 * kFetchAhead; ++k) {
-        FetchWholeStudent(listed[k].student);
+        FetchListedStudent(listed[k].student);
         FetchEval(listed[k].eval);
     }
     for (std::size_t k = 0; k < n && k < kFetchAhead; ++k) FetchFirstSection(listed[k].eval);
@@ -177,7 +193,7 @@ void ForEachSMSListRow(const ListRegistry& lists, const Exam& exam, const ExamIn
         // The pupil two strides on is asked for, the one a stride on has
         // his figures asked for: each row's reads are on their way by its turn.
         if (k + 2 * kFetchAhead < n) {
-            FetchWholeStudent(listed[k + 2 * kFetchAhead].student);
+            FetchListedStudent(listed[k + 2 * kFetchAhead].student);
             FetchEval(listed[k + 2 * kFetchAhead].eval);
         }
         if (k + kFetchAhead < n) FetchFirstSection(listed[k + kFetchAhead].eval);
