@@ -84,13 +84,11 @@ public:
             }
         }
         for (const Measured& m : measured) {
-            // Our figures are written locale-free, as the program's files are.
-            std::string line =
-                "  " + m.key + " " + FormatInt(m.size) + " pupils: " + FormatFixed(m.seconds, 3) + " s CPU";
+            std::string line = "  " + m.key + " " + FormatInt(m.size) + " pupils: " + Time(m.seconds) + " CPU";
             if (m.runs > 1) line += " (fastest of " + FormatInt(m.runs) + ")";
             line += Ratio(seen_[m.key], m.size, m.seconds);
             if (m.cold >= 0) {
-                line += "; from a cold cache " + FormatFixed(m.cold, 3) + " s";
+                line += "; from a cold cache " + Time(m.cold);
                 line += Ratio(seenCold_[m.key], m.size, m.cold);
             }
             line += '\n';
@@ -110,10 +108,19 @@ private:
             const auto& [smaller, before] = *std::prev(below);
             if (before > 0)
                 text = ", " + FormatFixed(seconds / before, 1) + "x the " + FormatInt(smaller) + " pupils' " +
-                       FormatFixed(before, 3) + " s";
+                       Time(before);
         }
         sizes[size] = seconds;
         return text;
+    }
+
+    // Three figures or more: a page of a millisecond reads as one, not as
+    // "0.001 s". Our figures are written locale-free, as the program's files are.
+    static std::string Time(double seconds)
+    {
+        if (seconds >= 1) return FormatFixed(seconds, 3) + " s";
+        const double ms = seconds * 1e3;
+        return FormatFixed(ms, ms >= 100 ? 1 : ms >= 10 ? 2 : 3) + " ms";
     }
 
     static double Seconds(benchmark::TimeUnit unit)
