@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +62,10 @@ void PrepareHeapForLargeStores()
 {
     RequireMainThread("the heap set-up for large stores");
     static const bool tuned = [] {
-        mallopt(M_TRIM_THRESHOLD, INT_MAX);
+        // -1, not INT_MAX: a page of 100,000 pupils frees more than 2 GiB
+        // at once, and at INT_MAX the heap gave it all back to be faulted in
+        // again by the next build.
+        mallopt(M_TRIM_THRESHOLD, -1);
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
         mallopt(M_TOP_PAD, kPad);
         return true;

@@ -7,11 +7,11 @@
 namespace zembrik {
 
 // Called first thing in main, and by LargeStoreLoad before each large read:
-// freed memory stays with the process, allocations up to 32 MiB come from
-// the heap, and the heap's top holds at least 512 MiB of address space
-// advised for transparent huge pages, so a load faults in 2 MiB pages
-// instead of 4 KiB ones. Memory is still committed only when touched.
-// Harmless where huge pages are off.
+// freed memory stays with the process, however much is freed at once;
+// allocations up to 32 MiB come from the heap, and the heap's top holds at
+// least 512 MiB of address space advised for transparent huge pages, so a
+// load faults in 2 MiB pages instead of 4 KiB ones. Memory is still
+// committed only when touched. Harmless where huge pages are off.
 void PrepareHeapForLargeStores();
 
 // After a large read: the heap's free top goes back to ordinary pages. Work

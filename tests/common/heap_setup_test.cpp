@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,32 @@ TEST(HeapSetup, TheHeapTopTakesHugePagesOnlyWhileAStoreLoads)
     const std::string after = FlagsAt(probe);
     EXPECT_EQ(after.find(" hg "), std::string::npos) << after;
     EXPECT_NE(after.find(" nh "), std::string::npos) << after;
+}
+
+// A page of a large roll frees gigabytes at once; given back to the system,
+// the next build faults every page of it in again. The blocks are only
+// address space: malloc touches a header page of each.
+TEST(HeapSetup, MoreThanTwoGibibytesFreedAtOnceStayWithTheProcess)
+{
+    if (!zembrik::HeapSetUpApplies()) GTEST_SKIP() << "a sanitizer's allocator keeps its own heap";
+    zembrik::PrepareHeapForLargeStores();
+    // Under the 32 MiB above which blocks are mapped apart from the heap.
+    constexpr std::size_t kBlock = std::size_t{30} << 20;
+    constexpr std::size_t kBlocks = 80; // 2.3 GiB
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < kBlocks; ++i) {
+        void* block = std::malloc(kBlock);
+        if (block == nullptr) break;
+        blocks.push_back(block);
+    }
+    if (blocks.size() < kBlocks) {
+        for (void* b : blocks) std::free(b);
+        GTEST_SKIP() << "this machine lends no 2.3 GiB of address space";
+    }
+    const std::uintptr_t grown = HeapEnd();
+    // From the top down, so that each freed block joins the heap's free top.
+    for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) std::free(*b);
+    EXPECT_EQ(HeapEnd(), grown);
 }
 
 // The set-up changes the allocator of the whole process and advises the
