@@ -535,12 +535,14 @@ double ThreadSeconds()
 // filled with other data: the page as a teacher's click meets it, with the
 // roll's records in memory only. Built again and again, a thousand pupils'
 // records stay in the core's own cache and ten thousand's do not, which the
-// warm figure's ratio shows on top of the work's growth.
+// warm figure's ratio shows on top of the work's growth. At least three
+// builds, and a short page's up to a second of them: a fastest of three
+// builds of a millisecond is as noisy as the host.
 double ColdSeconds(const Data& d, int kind)
 {
     static std::vector<unsigned char> other(std::size_t{128} << 20);
     double fastest = 0, spent = 0;
-    for (int round = 0; round < 3 && spent < 1.0; ++round) {
+    for (int round = 0; round < 3 || (round < 20 && spent < 1.0); ++round) {
         for (std::size_t at = 0; at < other.size(); at += 64) other[at] = static_cast<unsigned char>(other[at] + 1);
         const double start = ThreadSeconds();
         benchmark::DoNotOptimize(BuildAll(d, kind));
