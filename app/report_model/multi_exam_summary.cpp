@@ -103,6 +103,54 @@ void FetchSection(const EvalSect* r)
     __builtin_prefetch(&r->ClassOrder);
 }
 
+// Each listed pupil's class and school records of a section in every exam,
+// at [pupil * exams + exam], and everyone's in every exam. Found in roll
+// order, where a class's pupils come together and each group is looked up
+// once: the rows go by rank, and would look one up at every row, anywhere in
+// a large roll's memory.
+struct AverageRecords {
+    std::vector<const EvalClass*> classes;
+    std::vector<const EvalSchool*> schools;
+    std::vector<const EvalGeneral*> generals;
+};
+
+void FindAverageRecords(const SummaryIndex& index, const std::vector<const Student*>& listed, int section,
+                        AverageRecords& out)
+{
+    const std::size_t exams = index.exams.size();
+    out.classes.assign(listed.size() * exams, nullptr);
+    out.schools.assign(listed.size() * exams, nullptr);
+    out.generals.assign(exams, nullptr);
+    for (std::size_t gi = 0; gi < exams; ++gi)
+        out.generals[gi] = EvalGeneralOf(index.records[gi].get(), index.sittings[gi], 1, section);
+    const Student* before = nullptr;
+    std::size_t beforeAt = 0;
+    for (std::size_t p = 0; p < listed.size(); ++p) {
+        const Student* st = listed[p];
+        if (st == nullptr) continue;
+        const std::size_t at = p * exams;
+        const bool sameClass = before != nullptr && before->CID == st->CID;
+        const bool sameSchool = before != nullptr && before->ScID == st->ScID;
+        for (std::size_t gi = 0; gi < exams; ++gi) {
+            const RecordIndex* records = index.records[gi].get();
+            const ExamInstance* sitting = index.sittings[gi];
+            out.classes[at + gi] =
+                sameClass ? out.classes[beforeAt + gi] : EvalClassOf(records, sitting, st->CID, section);
+            out.schools[at + gi] =
+                sameSchool ? out.schools[beforeAt + gi] : EvalSchoolOf(records, sitting, st->ScID, section);
+        }
+        before = st;
+        beforeAt = at;
+    }
+}
+
+// The line of a group's record that a row reads: its averages.
+template <class Group>
+void FetchAverages(const Group* g)
+{
+    if (g != nullptr) __builtin_prefetch(&g->AvrScore);
+}
+
 // The record index made among `made` for the sitting, else a new one: the
 // exams read from one sitting, and the page's own, share its look-ups.
 RecordIndexPtr IndexOfSitting(const std::vector<RecordIndexPtr>& made, const ListRegistry& lists,
@@ -207,7 +255,8 @@ FrameModel FillCombinedExamSummaryHeaderFrame(const ListRegistry& lists, const S
 FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<const SummaryExam> exams,
                                         const Student& student, FrameColor colour, const ReportRequest& request,
                                         int left, int top, int scope, int sectionId, int userType,
-                                        const SummaryIndex* index, std::span<const EvalSect* const> records)
+                                        const SummaryIndex* index, std::span<const EvalSect* const> records,
+                                        const SummaryAverages* averages)
 {
     std::optional<SummaryIndex> made;
     if (index == nullptr) index = &made.emplace(IndexSummaryExams(lists, exams));
@@ -313,9 +362,11 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
             gi < records.size() ? records[gi] : FirstEvalSect(index->records[gi]->eval(student.SID), sectionId);
         if (mine == nullptr) continue;
         const RecordIndex* records = index->records[gi].get();
-        const EvalClass* cls = EvalClassOf(records, instance, student.CID, sectionId);
-        const EvalSchool* school = EvalSchoolOf(records, instance, student.ScID, sectionId);
-        const EvalGeneral* general = EvalGeneralOf(records, instance, 1, sectionId);
+        const bool given = averages != nullptr && gi < averages->classes.size();
+        const EvalClass* cls = given ? averages->classes[gi] : EvalClassOf(records, instance, student.CID, sectionId);
+        const EvalSchool* school =
+            given ? averages->schools[gi] : EvalSchoolOf(records, instance, student.ScID, sectionId);
+        const EvalGeneral* general = given ? averages->generals[gi] : EvalGeneralOf(records, instance, 1, sectionId);
         // The averages' success rates go by the student's own questions.
         const int total = EvalSectQuestionCount(*mine);
         // A section without questions has no success to show.
@@ -465,6 +516,7 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         for (const ResolvedExam& e : index.exams) resolved.push_back(e.exam);
         std::vector<double> averages(students.size());
         std::vector<int> order(students.size());
+        AverageRecords groupRecords;
         for (int k = 0; k <= exam->sections.count; ++k) {
             const Section* section = k == 0 ? nullptr : FindSectionById(exam, k);
             if (k != 0 && section == nullptr) continue;
@@ -477,6 +529,7 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
             for (std::size_t p = 0; p < students.size(); ++p)
                 averages[p] = AcrossExamsAverage({recordsOf(p), examCount}, resolved);
             OrderByAverage(averages, order);
+            FindAverageRecords(index, listed, k, groupRecords);
             int row = 0;
             // Rows go by rank, so each reads records from anywhere in a large
             // roll: those of the row kFetchAhead on are asked for first.
@@ -485,16 +538,23 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
                 if (order.rend() - it > static_cast<std::ptrdiff_t>(kFetchAhead)) {
                     const auto ahead = static_cast<std::size_t>(*(it + kFetchAhead));
                     FetchStudent(listed[ahead], true);
-                    for (std::size_t gi = 0; gi < examCount; ++gi) FetchSection(recordsOf(ahead)[gi]);
+                    for (std::size_t gi = 0; gi < examCount; ++gi) {
+                        FetchSection(recordsOf(ahead)[gi]);
+                        FetchAverages(groupRecords.classes[ahead * examCount + gi]);
+                        FetchAverages(groupRecords.schools[ahead * examCount + gi]);
+                    }
                 }
                 const auto p = static_cast<std::size_t>(*it);
                 const Student* st = listed[p];
                 if (st == nullptr) continue;
                 copy.StudentSel = students[p];
                 const std::span<const EvalSect* const> mine(recordsOf(p), examCount);
+                const SummaryAverages theirs{{groupRecords.classes.data() + p * examCount, examCount},
+                                             {groupRecords.schools.data() + p * examCount, examCount},
+                                             groupRecords.generals};
                 add(FillCombinedExamSummaryFrame(lists, exams, *st,
                                                  row++ % 2 == 0 ? colours::kWhite : colours::kBtnFace, copy, 0, top,
-                                                 scope, k, in.userType, &index, mine));
+                                                 scope, k, in.userType, &index, mine, &theirs));
             }
         }
     } catch (const std::exception&) {

@@ -47,14 +47,25 @@ SummaryIndex IndexSummaryExams(const ListRegistry& lists, std::span<const Summar
 FrameModel FillCombinedExamSummaryHeaderFrame(const ListRegistry& lists, const School* school, const Class* cls,
                                               std::span<const SummaryExam> exams, FrameColor colour,
                                               const ReportRequest& request, int left, int top, const Section* section);
+// The averages a row sets its student beside, one of each per exam of the
+// index (null where the exam has none): his class's, his school's and
+// everyone's.
+struct SummaryAverages {
+    std::span<const EvalClass* const> classes;
+    std::span<const EvalSchool* const> schools;
+    std::span<const EvalGeneral* const> generals;
+};
+
 // One student's row for the section id (0: the whole exam). `records`, when
 // given, are the student's records of that section in the index's exams (null
-// where there is none), found beforehand for the many rows of a report.
+// where there is none), and `averages` his groups' records of it, found
+// beforehand for the many rows of a report.
 FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<const SummaryExam> exams,
                                         const Student& student, FrameColor colour, const ReportRequest& request,
                                         int left, int top, int scope, int sectionId, int userType,
                                         const SummaryIndex* index = nullptr,
-                                        std::span<const EvalSect* const> records = {});
+                                        std::span<const EvalSect* const> records = {},
+                                        const SummaryAverages* averages = nullptr);
 
 // A click on a row's school or class name; false when it opens nothing.
 bool MultiExamDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& out);
