@@ -87,19 +87,10 @@ RollUps RollUpsOf(TreeMapKind k)
     return {RollUpTopicsForStudent, RollUpTopicsForClass, RollUpTopicsForSchool, RollUpTopicsForGeneral};
 }
 
-// The roll-up copied by value, one cell per map node; the list is freed here.
+// The roll-up's cells, one per map node; the list is freed here.
 TreeColumn ColumnOf(RollUpList* list, int nodes)
 {
-    auto cells = std::make_shared<std::vector<EvalTopic>>();
-    cells->reserve(static_cast<std::size_t>(nodes));
-    if (list != nullptr) {
-        for (const EvalTopic* cell = list->cells.head; cell != nullptr; cell = cell->next) {
-            EvalTopic copy = *cell;
-            copy.next = copy.prev = nullptr;
-            cells->push_back(copy);
-        }
-        FreeRollUpList(list);
-    }
+    auto cells = std::make_shared<std::vector<EvalTopic>>(TakeRollUpCells(list));
     cells->resize(static_cast<std::size_t>(std::max(nodes, static_cast<int>(cells->size()))));
     TreeColumn c;
     c.present = true;

@@ -1,5 +1,7 @@
 #include "scoring/rollups.h"
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace zembrik {
@@ -107,12 +109,18 @@ const Topic* FindNode(const Topic* first, int id, int level = 1)
     return nullptr;
 }
 
-EvalTopic* NewCell(RollUpList* list, int id)
+// A cell is known by its place: the storage may move while the list grows.
+// The cells are linked once the list is whole.
+std::size_t NewCell(RollUpList* list, int id)
 {
-    EvalTopic* cell = NewEvalTopic();
-    cell->TopicID = id;
-    AppendRollUpCell(list, cell);
-    return cell;
+    list->storage.emplace_back().TopicID = id;
+    return list->storage.size() - 1;
+}
+
+RollUpList* Linked(RollUpList* list)
+{
+    for (EvalTopic& cell : list->storage) LinkAtTail(list->cells, &cell);
+    return list;
 }
 
 template <class Cell>
@@ -136,16 +144,33 @@ void AddThree(EvalTopic& to, const Cell& from)
     to.NEmpty += from.NEmpty;
 }
 
-void WalkTopics(RollUpList* list, const Topic* node, int depth, std::vector<EvalTopic*>& path,
+// The cells WalkTopics makes from `node` on.
+std::size_t WalkedCells(const Topic* node, int depth)
+{
+    std::size_t n = 1;
+    if (depth < kTopicLevels)
+        for (const Topic* child = node->firstChild; child != nullptr; child = child->next)
+            n += WalkedCells(child, depth + 1);
+    return n;
+}
+
+// The cells of a node and its children.
+std::size_t FamilyCells(const Topic* node)
+{
+    std::size_t n = 1;
+    for (const Topic* child = node->firstChild; child != nullptr; child = child->next) ++n;
+    return n;
+}
+
+void WalkTopics(RollUpList* list, const Topic* node, int depth, std::vector<std::size_t>& path,
                 const std::vector<Source>& sources)
 {
-    EvalTopic* cell = NewCell(list, node->ID);
-    path.push_back(cell);
+    path.push_back(NewCell(list, node->ID));
     if (node->Level > 1) {
         for (const Source& s : sources)
             for (const EvalTopic* c = s.topics->head; c != nullptr; c = c->next)
                 if (c->TopicID == node->ID)
-                    for (EvalTopic* target : path) AddSeven(*target, *c);
+                    for (std::size_t target : path) AddSeven(list->storage[target], *c);
     }
     if (depth < kTopicLevels)
         for (const Topic* child = node->firstChild; child != nullptr; child = child->next)
@@ -157,14 +182,18 @@ RollUpList* TopicRollUp(const ExamTreeMap* map, const std::vector<Source>& sourc
 {
     RollUpList* list = NewRollUpList();
     if (map == nullptr) return list;
-    std::vector<EvalTopic*> path;
+    std::vector<std::size_t> path;
     if (nodeId == nullptr) {
+        std::size_t cells = 0;
+        for (const Topic* root = map->firstRoot; root != nullptr; root = root->next) cells += WalkedCells(root, 1);
+        list->storage.reserve(cells);
         for (const Topic* root = map->firstRoot; root != nullptr; root = root->next)
             WalkTopics(list, root, 1, path, sources);
     } else if (const Topic* start = FindNode(map->firstRoot, *nodeId)) {
+        list->storage.reserve(WalkedCells(start, 1));
         WalkTopics(list, start, 1, path, sources);
     }
-    return list;
+    return Linked(list);
 }
 
 // What a source record without subsection cells gives the cell of its
@@ -216,16 +245,21 @@ RollUpList* SubsectRollUp(const ExamTreeMap* map, const std::vector<Source>& sou
 {
     RollUpList* list = NewRollUpList();
     if (map == nullptr) return list;
+    std::size_t cells = 0;
+    for (const Topic* section = map->firstRoot; section != nullptr; section = section->next)
+        cells += FamilyCells(section);
+    list->storage.reserve(cells);
     for (const Topic* section = map->firstRoot; section != nullptr; section = section->next) {
-        EvalTopic* cell = NewCell(list, section->ID);
-        for (const Source& s : sources) AddWholeSection(*cell, s, *section, true);
+        const std::size_t cell = NewCell(list, section->ID);
+        for (const Source& s : sources) AddWholeSection(list->storage[cell], s, *section, true);
         for (const Topic* child = section->firstChild; child != nullptr; child = child->next) {
-            EvalTopic* childCell = NewCell(list, child->ID);
+            const std::size_t childCell = NewCell(list, child->ID);
             if (child->Level <= 1) continue;
-            for (const Source& s : sources) AddSubsectCells(s, child->ID, true, childCell, cell);
+            for (const Source& s : sources)
+                AddSubsectCells(s, child->ID, true, &list->storage[childCell], &list->storage[cell]);
         }
     }
-    return list;
+    return Linked(list);
 }
 
 RollUpList* SubsectNodeRollUp(const ExamTreeMap* map, const std::vector<Source>& sources, int nodeId)
@@ -233,17 +267,19 @@ RollUpList* SubsectNodeRollUp(const ExamTreeMap* map, const std::vector<Source>&
     RollUpList* list = NewRollUpList();
     const Topic* start = map != nullptr ? FindNode(map->firstRoot, nodeId) : nullptr;
     if (start == nullptr) return list;
-    EvalTopic* cell = NewCell(list, start->ID);
+    list->storage.reserve(FamilyCells(start));
+    const std::size_t cell = NewCell(list, start->ID);
     for (const Source& s : sources) {
-        AddWholeSection(*cell, s, *start, false);
-        if (start->Level > 1) AddSubsectCells(s, start->ID, false, cell, nullptr);
+        AddWholeSection(list->storage[cell], s, *start, false);
+        if (start->Level > 1) AddSubsectCells(s, start->ID, false, &list->storage[cell], nullptr);
     }
     for (const Topic* child = start->firstChild; child != nullptr; child = child->next) {
-        EvalTopic* childCell = NewCell(list, child->ID);
+        const std::size_t childCell = NewCell(list, child->ID);
         if (child->Level <= 1) continue;
-        for (const Source& s : sources) AddSubsectCells(s, child->ID, false, childCell, cell);
+        for (const Source& s : sources)
+            AddSubsectCells(s, child->ID, false, &list->storage[childCell], &list->storage[cell]);
     }
-    return list;
+    return Linked(list);
 }
 
 } // namespace
@@ -277,14 +313,16 @@ bool GroupRecords::current(const ExamInstance* instance) const
 
 RollUpList* NewRollUpList() { return new RollUpList{}; }
 
-void FreeRollUpList(RollUpList* list)
-{
-    if (list == nullptr) return;
-    FreeAll(list->cells, [](EvalTopic* c) { delete c; });
-    delete list;
-}
+void FreeRollUpList(RollUpList* list) { delete list; }
 
-void AppendRollUpCell(RollUpList* list, EvalTopic* cell) { LinkAtTail(list->cells, cell); }
+std::vector<EvalTopic> TakeRollUpCells(RollUpList* list)
+{
+    if (list == nullptr) return {};
+    std::vector<EvalTopic> cells = std::move(list->storage);
+    delete list;
+    for (EvalTopic& cell : cells) cell.next = cell.prev = nullptr;
+    return cells;
+}
 
 RollUpList* RollUpTopicsForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId)
 {

@@ -44,13 +44,18 @@ private:
     mutable Made<EvalGeneral> generals_;
 };
 
+// The cells lie side by side in `storage`, linked in order as `cells`: a
+// page of a thousand schools makes a thousand lists, and a heap block per
+// cell would cost it more than the sums.
 struct RollUpList {
     ChildList<EvalTopic> cells;
+    std::vector<EvalTopic> storage;
 };
 
 RollUpList* NewRollUpList();
 void FreeRollUpList(RollUpList* list);
-void AppendRollUpCell(RollUpList* list, EvalTopic* cell);
+// The list's cells by value, unlinked, in order; the list is freed.
+std::vector<EvalTopic> TakeRollUpCells(RollUpList* list);
 
 // Topic map roll-ups: the whole map, or the node `nodeId` and its subtree
 // (an empty list when the map has no such node). Questions linked to a
