@@ -821,23 +821,30 @@ ResultTreeFrame FillCoordinatorResultTree(TreeMapKind map, const ListRegistry& l
     IdTable<const School> byId;
     byId.reserve(static_cast<std::size_t>(std::max(lists.Schools.count, 0)));
     for (const School* s = lists.Schools.head; s != nullptr; s = s->next) byId.emplace(s->ScID, s);
-    std::vector<const School*> schools;
+    // Each school's id and heading are taken as the school is found: a
+    // thousand schools' roll-ups would push the schools out of the cache
+    // before their headings are written.
+    std::vector<int> schoolIds;
+    std::vector<std::u16string> headings;
     for (const EvalSchool* r = instance->evalSchools.head; r != nullptr; r = r->next) {
         if (r->SectionID != 0) continue;
-        if (const School* s = byId.find(r->ScID)) schools.push_back(s);
+        if (const School* s = byId.find(r->ScID)) {
+            schoolIds.push_back(s->ScID);
+            headings.push_back(SchoolDisplayName(s->Name.view()));
+        }
     }
-    const int n = static_cast<int>(schools.size());
+    const int n = static_cast<int>(schoolIds.size());
     std::optional<GroupRecords> made;
     const GroupRecords* groups = GroupsFor(lookup, instance, made);
     rt.columns.reserve(static_cast<std::size_t>(n) + 1);
     // A column per school: the institution's many make a long stretch.
     BuildCount count(n);
-    for (const School* s : schools) {
+    for (const int id : schoolIds) {
         count.Step();
-        TreeColumn c = ColumnOf(fns.school, tm, instance, s->ScID, nodes, groups);
+        TreeColumn c = ColumnOf(fns.school, tm, instance, id, nodes, groups);
         c.compareTo = n;
         c.clickable = true;
-        c.schoolSel = s->ScID;
+        c.schoolSel = id;
         rt.columns.push_back(std::move(c));
     }
     BuildStep();
@@ -851,8 +858,7 @@ ResultTreeFrame FillCoordinatorResultTree(TreeMapKind map, const ListRegistry& l
     GridModel& g = f.grids.front();
     const char* form = FormOf(map);
     SetHeading(g, 0, GetText(form, "ListColumn", 0));
-    for (int k = 0; k < n; ++k)
-        SetHeading(g, k + 1, SchoolDisplayName(schools[static_cast<std::size_t>(k)]->Name.view()));
+    for (int k = 0; k < n; ++k) SetHeading(g, k + 1, std::move(headings[static_cast<std::size_t>(k)]));
     SetHeading(g, n + 1, GetText(form, "ListColumn", 8));
     return out;
 }
