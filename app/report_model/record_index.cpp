@@ -150,36 +150,6 @@ void RecordIndex::ById<T>::build(const std::vector<int>& ids, const std::vector<
     }
 }
 
-template <class V>
-void RecordIndex::Grouped<V>::build(const std::vector<std::pair<int, V>>& keyed, std::size_t ids)
-{
-    // The ranges' places are fixed before the table points at them.
-    groups_.reserve(keyed.size());
-    ranges_.reserve(ids);
-    std::vector<std::uint32_t> groupOf;
-    groupOf.reserve(keyed.size());
-    for (const auto& [id, value] : keyed) {
-        Range* r = ranges_.find(id);
-        if (r == nullptr) {
-            r = &groups_.emplace_back();
-            ranges_.emplace(id, r);
-        }
-        ++r->size;
-        groupOf.push_back(static_cast<std::uint32_t>(r - groups_.data()));
-    }
-    std::size_t at = 0;
-    for (Range& r : groups_) {
-        r.begin = at;
-        at += r.size;
-        r.size = 0;
-    }
-    values_.resize(keyed.size());
-    for (std::size_t k = 0; k < keyed.size(); ++k) {
-        Range& r = groups_[groupOf[k]];
-        values_[r.begin + r.size++] = keyed[k].second;
-    }
-}
-
 RecordIndex::RecordIndex(const ListRegistry& lists, const ExamInstance* instance) : lists_(&lists), instance_(instance)
 {
     IndexById(students_, lists.Students, [](const Student& r) -> const int& { return r.SID; });

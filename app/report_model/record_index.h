@@ -14,6 +14,7 @@
 // evaluation) by walking its lists, so no look-up returns a record that is
 // gone.
 
+#include "model/grouped_by_id.h"
 #include "model/id_table.h"
 #include "model/list_registry.h"
 #include "model/sitting_sheets.h"
@@ -114,30 +115,6 @@ private:
         IdTable<T> table_;
     };
 
-    // Values grouped by an id, each group in the order given, all in one
-    // array: a large roll's thousands of classes cost a few blocks, not a
-    // node and a vector each, to make and to free.
-    template <class V>
-    class Grouped {
-    public:
-        // `keyed` in order; `ids` about how many ids there are.
-        void build(const std::vector<std::pair<int, V>>& keyed, std::size_t ids);
-        // Empty for an id without values.
-        std::span<const V> of(int id) const
-        {
-            const Range* r = ranges_.find(id);
-            return r != nullptr ? std::span<const V>(values_.data() + r->begin, r->size) : std::span<const V>();
-        }
-
-    private:
-        struct Range {
-            std::size_t begin = 0, size = 0;
-        };
-        std::vector<Range> groups_;
-        IdTable<Range> ranges_;
-        std::vector<V> values_;
-    };
-
     // One sitting as it was when the index was made. Its look-ups are made
     // at the first question and read only while the records they answer for
     // are as they were then.
@@ -174,16 +151,16 @@ private:
     ById<Class> classes_;
     ById<School> schools_;
     ById<Teacher> teachers_;
-    Grouped<const Class*> schoolClasses_, classesById_;
+    GroupedById<const Class*> schoolClasses_, classesById_;
     std::unordered_map<const ExamInstance*, Sitting> sittings_;
     // The build's own sitting among them: its rows ask per row.
     const Sitting* own_ = nullptr;
     // Of the build's sitting.
-    Grouped<SheetPupil> byClass_;
+    GroupedById<SheetPupil> byClass_;
     // The sitting's class, school and general statistics, read only while
     // they are current.
     struct GroupIndex {
-        Grouped<const Class*> recordedClasses;
+        GroupedById<const Class*> recordedClasses;
         // Flat: a page of pupils asks for each row's class and school.
         IdTable<EvalClass, std::int64_t> classes;
         IdTable<EvalSchool, std::int64_t> schools;

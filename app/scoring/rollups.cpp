@@ -1,5 +1,6 @@
 #include "scoring/rollups.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -53,10 +54,8 @@ template <class Record>
 std::vector<Source> GroupSources(const GroupRecords::Listed<Record>& listed, int id)
 {
     std::vector<Source> sources;
-    const auto it = listed.find(id);
-    if (it == listed.end()) return sources;
     bool started = false;
-    for (const Record* r : it->second) {
+    for (const Record* r : listed.of(id)) {
         started = started || r->SectionID == 1;
         if (started && r->SectionID != 0) sources.push_back(GroupSource(*r));
     }
@@ -94,7 +93,13 @@ const GroupRecords::Listed<Record>& ListGroups(std::once_flag& once, GroupRecord
 {
     std::call_once(once, [&] {
         if (instance == nullptr) return;
-        for (const Record* r = (instance->*list).head; r != nullptr; r = r->next) listed[idOf(*r)].push_back(r);
+        const ChildList<Record>& records = instance->*list;
+        std::vector<std::pair<int, const Record*>> keyed;
+        keyed.reserve(static_cast<std::size_t>(std::max(records.count, 0)));
+        for (const Record* r = records.head; r != nullptr; r = r->next) keyed.emplace_back(idOf(*r), r);
+        // A group has a record per section besides its whole-exam one: a
+        // few per id (the table grows if there are more ids).
+        listed.build(keyed, keyed.size() / 4 + 1);
     });
     return listed;
 }

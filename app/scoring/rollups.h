@@ -4,10 +4,10 @@
 // holds one cell per visited node, in pre-order; the caller frees it.
 
 #include "model/exam_records.h"
+#include "model/grouped_by_id.h"
 
 #include <cstdint>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 namespace zembrik {
@@ -26,7 +26,7 @@ public:
     bool current(const ExamInstance* instance) const;
 
     template <class Record>
-    using Listed = std::unordered_map<int, std::vector<const Record*>>;
+    using Listed = GroupedById<const Record*>;
     const Listed<EvalClass>& classes() const;
     const Listed<EvalSchool>& schools() const;
     const Listed<EvalGeneral>& generals() const;
