@@ -1,3 +1,4 @@
+#include "model/grouped_by_id.h"
 #include "model/id_table.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace zembrik {
@@ -128,6 +131,41 @@ TEST(IdTable, AnAssignedRecordTakesTheIdsPlace)
     EXPECT_EQ(table.find(41), &records[41]);
     EXPECT_EQ(table.find(39), &records[39]);
     EXPECT_EQ(table.size(), 101u);
+}
+
+// Each id's values come back in the order given, whether the ids come
+// together or interleaved, and however far the guess of how many ids there
+// are falls short.
+TEST(GroupedById, GivesEachIdsValuesInTheOrderGiven)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> keyed;
+        std::size_t idsGuess;
+    };
+    std::vector<std::pair<int, int>> together, interleaved, one;
+    for (int id = 1; id <= 300; ++id)
+        for (int section = 0; section < 7; ++section) together.emplace_back(id * 10, id * 100 + section);
+    for (int section = 0; section < 5; ++section)
+        for (int id = 500; id > 0; --id) interleaved.emplace_back(id, id * 100 + section);
+    for (int id = -2000; id < 2000; ++id) one.emplace_back(id, id);
+    const std::vector<Case> cases = {
+        {"an id's values together", together, together.size() / 4 + 1},
+        {"interleaved, ids descending", interleaved, 1},
+        {"one value an id, negative ids", one, one.size() / 4 + 1},
+        {"none", {}, 1},
+    };
+    for (const Case& c : cases) {
+        GroupedById<int> grouped;
+        grouped.build(c.keyed, c.idsGuess);
+        std::map<int, std::vector<int>> expected;
+        for (const auto& [id, value] : c.keyed) expected[id].push_back(value);
+        for (const auto& [id, values] : expected) {
+            const auto got = grouped.of(id);
+            EXPECT_EQ(std::vector<int>(got.begin(), got.end()), values) << c.name << ": id " << id;
+        }
+        EXPECT_TRUE(grouped.of(123456).empty()) << c.name;
+    }
 }
 
 } // namespace
