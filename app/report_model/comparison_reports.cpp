@@ -4,6 +4,12 @@
 
 namespace zembrik {
 
+ComparedTrees ComparedTreesOf(const Exam& exam)
+{
+    const AnswerKey* a = exam.answerKeys.head;
+    return {a != nullptr && a->SEs != 0, a != nullptr && a->TEs != 0};
+}
+
 int ShowComparison(const ReportInputs& in, Exam* exam, const ExamInstance* instance, const ReportRequest& request,
                    StackedPage& page, int top)
 {
@@ -20,9 +26,7 @@ int ShowComparison(const ReportInputs& in, Exam* exam, const ExamInstance* insta
     info.date = instance->ITS.str();
     page.bottom = top;
     page.add(FillReportsHdrFrm(info, 0, top, in.selections.context));
-    const AnswerKey* a = exam->answerKeys.head;
-    const bool subsections = a != nullptr && a->SEs != 0;
-    const bool topics = a != nullptr && a->TEs != 0;
+    const ComparedTrees trees = ComparedTreesOf(*exam);
     const int depth = in.options.topicTreeShowLevelOthers;
     const TreeFrameOptions options{in.selections.context.userType, in.options.showClassSchoolSuccess};
     auto view = [&](TreeMapKind map) {
@@ -36,8 +40,8 @@ int ShowComparison(const ReportInputs& in, Exam* exam, const ExamInstance* insta
         else
             page.add(FillCoordinatorResultTree(map, lists, exam, instance, 1, request, 0, page.bottom, depth, options));
     };
-    if (subsections) view(TreeMapKind::Subsections);
-    if (topics) view(TreeMapKind::Topics);
+    if (trees.subsections) view(TreeMapKind::Subsections);
+    if (trees.topics) view(TreeMapKind::Topics);
     return page.bottom;
 }
 

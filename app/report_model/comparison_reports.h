@@ -7,6 +7,17 @@
 
 namespace zembrik {
 
+// What the comparison of the exam shows: a tree of subsections where
+// booklet A links its questions to subsections, one of topics where it links
+// them to topics. The report list offers the comparison only for an exam that
+// shows one.
+struct ComparedTrees {
+    bool subsections = false;
+    bool topics = false;
+    bool any() const { return subsections || topics; }
+};
+ComparedTrees ComparedTreesOf(const Exam& exam);
+
 // One comparison for the request's selectors (a missing school or class
 // counts as none); returns the position below it.
 int ShowComparison(const ReportInputs& in, Exam* exam, const ExamInstance* instance, const ReportRequest& request,

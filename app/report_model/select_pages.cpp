@@ -1,6 +1,7 @@
 #include "report_model/select_pages.h"
 
 #include "report_model/build_steps.h"
+#include "report_model/comparison_reports.h"
 #include "report_model/frame_classes.h"
 #include "report_model/full_reports.h"
 #include "report_model/record_index.h"
@@ -107,7 +108,7 @@ std::vector<FrameModel> BuildReportCatalogue(const PageSelections& s, int school
         FrameModel f =
             FillRootReportFrame(GetText("NoForm", "ReportItems", 2 * row.k),
                                 GetText("NoForm", "ReportItems", 2 * row.k + 1), templ, 0, top, row.pdf, row.excel);
-        if (row.needsMaps && looked != nullptr && looked->topicMap == nullptr && looked->sectionMap == nullptr)
+        if (row.needsMaps && looked != nullptr && !ComparedTreesOf(*looked).any())
             for (FrameItem& i : f.items) i.enabled = false;
         top += f.h;
         rows.push_back(std::move(f));

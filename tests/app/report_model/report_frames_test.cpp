@@ -223,15 +223,35 @@ TEST_F(PagesFixture, CatalogueRowsByUserAndSchoolCount)
     EXPECT_TRUE(scores.item("ExcelButton")->visible);
 }
 
-TEST_F(PagesFixture, ComparisonRowIsDisabledWithoutTopicOrSubsectionMaps)
+// The row is offered when the comparison has a tree to show, whether or not
+// another page has made the exam's maps yet.
+TEST_F(PagesFixture, ComparisonRowIsOfferedWhenBookletALinksSubsectionsOrTopics)
 {
-    const std::vector<FrameModel> rows = BuildReportCatalogue(selections(), 1);
-    const FrameModel& comparison = rows[11];
-    ASSERT_EQ(comparison.objectName, "R_922");
-    EXPECT_FALSE(comparison.item("ReportNameText")->enabled);
+    AnswerKey* a = data.reportExam->answerKeys.head;
+    ASSERT_NE(a, nullptr);
+    const auto ses = a->SEs, tes = a->TEs;
+    struct Case {
+        const char* name;
+        int ses, tes;
+        bool topicTreeKept, enabled;
+    };
+    const Case cases[] = {
+        {"nothing linked", 0, 0, false, false},
+        {"nothing linked, a topic tree kept", 0, 0, true, false},
+        {"subsections linked, no map made yet", 1, 0, false, true},
+        {"topics linked, no map made yet", 0, 1, false, true},
+    };
     ExamTreeMap map;
-    data.reportExam->topicMap = &map;
-    EXPECT_TRUE(BuildReportCatalogue(selections(), 1)[11].item("ReportNameText")->enabled);
+    for (const Case& c : cases) {
+        a->SEs = static_cast<decltype(a->SEs)>(c.ses);
+        a->TEs = static_cast<decltype(a->TEs)>(c.tes);
+        data.reportExam->topicMap = c.topicTreeKept ? &map : nullptr;
+        const FrameModel row = BuildReportCatalogue(selections(), 1)[11];
+        ASSERT_EQ(row.objectName, "R_922");
+        EXPECT_EQ(row.item("ReportNameText")->enabled, c.enabled) << c.name;
+    }
+    a->SEs = ses;
+    a->TEs = tes;
     data.reportExam->topicMap = nullptr;
 }
 
