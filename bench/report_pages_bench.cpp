@@ -16,8 +16,10 @@
 //   the comparison, the SMS list) and the pupil select pages at 1,000 and 10,000
 //   pupils, each with its CPU seconds and their ratio to the smaller size,
 //   built again and again and from a cold cache;
-//   bench_report_pages_large adds 100,000 (a long run, left out of CI).
-// Run pinned: taskset -c N bench_report_pages.
+//   bench_report_pages_large adds 100,000 (a long run, left out of CI);
+//   with --interleave=ROUNDS the same pages with the sizes taken in turn,
+//   page by page, the ratios a shared host's load moves least.
+// Run pinned: taskset -c N bench_report_pages (offscreen without a display).
 
 #include "exports/excel_request/sms_list_workbook.h"
 #include "report_model/answer_reports.h"
@@ -50,13 +52,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -566,16 +576,233 @@ void BM_AllPages(benchmark::State& state)
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();
 }
+constexpr int kAllPageKinds[] = {2, 4, 10, 11, 16, 7, 21, 22, 25, 3, 107, 204, 211};
+
 void AllPageArgs(benchmark::internal::Benchmark* b)
 {
     for (std::int64_t size : bench::RollSizes())
-        for (int kind : {2, 4, 10, 11, 16, 7, 21, 22, 25, 3, 107, 204, 211}) b->Args({size, kind});
+        for (int kind : kAllPageKinds) b->Args({size, kind});
 }
 // A page of a few milliseconds is built again until half a second has
 // passed, so its figure and the ratios to it hold still; a long one once.
 // Each size is built first unmeasured, so a size measured once does not pay
 // the fresh heap's page faults that a size measured many times spreads thin.
 BENCHMARK(BM_AllPages)->Apply(AllPageArgs)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2)->MinTime(0.5);
+
+// --interleave=ROUNDS: the pages of "all" as BM_AllPages builds them, but with
+// the sizes taken in turn page by page, ROUNDS times over, each figure the
+// fastest of its rounds. Run one size after the other, a spell of other load
+// on a shared host that lasts minutes falls on one size of every page and
+// not on the next, and moves the ratios by half; taken in turn, the three
+// sizes of a page are built within seconds of each other. The roll is the
+// program's one list registry, so each size's data lives in a process of its
+// own that builds a page when asked and answers with its two figures.
+struct PageSeconds {
+    double warm = -1; // none built
+    double cold = -1;
+};
+
+// Built unmeasured for a fifth of a second, then again and again for half a
+// second (a long page once): BM_AllPages's figure, and its cold one.
+PageSeconds MeasurePage(const Data& d, int kind)
+{
+    for (const double start = ThreadSeconds(); ThreadSeconds() - start < 0.2;)
+        if (BuildAll(d, kind) == 0) return {};
+    int builds = 0;
+    const double start = ThreadSeconds();
+    do {
+        benchmark::DoNotOptimize(BuildAll(d, kind));
+        ++builds;
+    } while (ThreadSeconds() - start < 0.5);
+    const double warm = (ThreadSeconds() - start) / builds;
+    return {warm, ColdSeconds(d, kind)};
+}
+
+bool ReadAll(int fd, void* data, std::size_t size)
+{
+    auto* at = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = read(fd, at, size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        at += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size)
+{
+    const auto* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t put = write(fd, at, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        at += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// The process of one size: makes its data, says so, then answers each kind
+// it is sent with the page's figures until its pipe closes.
+[[noreturn]] void ServeSize(int argc, char** argv, std::int64_t pupils, int commands, int answers)
+{
+    QApplication app(argc, argv);
+    int status = 1;
+    {
+        const Data& d = DataOf(PresetOfSize(pupils));
+        const char ready = 1;
+        int kind = 0;
+        if (WriteAll(answers, &ready, 1)) {
+            while (ReadAll(commands, &kind, sizeof kind)) {
+                const PageSeconds measured = MeasurePage(d, kind);
+                if (!WriteAll(answers, &measured, sizeof measured)) break;
+            }
+            status = 0;
+        }
+    }
+    current.reset();
+    std::fflush(stdout);
+    _exit(status);
+}
+
+std::string Ms(double seconds)
+{
+    if (seconds < 0) return "-";
+    const double ms = seconds * 1e3;
+    return FormatFixed(ms, ms >= 100 ? 0 : ms >= 10 ? 1 : ms >= 1 ? 2 : 3);
+}
+
+std::string Ratios(const std::vector<double>& seconds)
+{
+    std::string text;
+    for (std::size_t i = 1; i < seconds.size(); ++i) {
+        if (i > 1) text += ", ";
+        text += seconds[i - 1] > 0 && seconds[i] > 0 ? FormatFixed(seconds[i] / seconds[i - 1], 1) : "-";
+    }
+    return text;
+}
+
+int RunInterleaved(int argc, char** argv, int rounds)
+{
+    struct Size {
+        std::int64_t pupils = 0;
+        pid_t pid = -1;
+        int commands = -1;
+        int answers = -1;
+    };
+    std::vector<Size> sizes;
+    for (std::int64_t pupils : bench::RollSizes()) {
+        int down[2], up[2];
+        if (pipe(down) != 0 || pipe(up) != 0) {
+            std::perror("pipe");
+            return 1;
+        }
+        std::fflush(stdout);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            std::perror("fork");
+            return 1;
+        }
+        if (pid == 0) {
+            for (const Size& other : sizes) {
+                close(other.commands);
+                close(other.answers);
+            }
+            close(down[1]);
+            close(up[0]);
+            ServeSize(argc, argv, pupils, down[0], up[1]);
+        }
+        close(down[0]);
+        close(up[1]);
+        sizes.push_back({pupils, pid, down[1], up[0]});
+    }
+    bool failed = false;
+    for (const Size& s : sizes) {
+        char ready = 0;
+        if (!ReadAll(s.answers, &ready, 1)) {
+            std::fprintf(stderr, "the data of %lld pupils was not made\n", static_cast<long long>(s.pupils));
+            failed = true;
+        }
+    }
+    const CLocaleScope numbers;
+    std::map<int, std::vector<PageSeconds>> fastest;
+    for (int round = 1; round <= rounds && !failed; ++round) {
+        for (int kind : kAllPageKinds) {
+            std::vector<PageSeconds>& best = fastest[kind];
+            best.resize(sizes.size());
+            std::string line = "round " + FormatInt(round) + " kind " + FormatInt(kind) + ":";
+            for (std::size_t i = 0; i < sizes.size() && !failed; ++i) {
+                PageSeconds measured;
+                if (!WriteAll(sizes[i].commands, &kind, sizeof kind) ||
+                    !ReadAll(sizes[i].answers, &measured, sizeof measured)) {
+                    std::fprintf(stderr, "the process of %lld pupils ended\n", static_cast<long long>(sizes[i].pupils));
+                    failed = true;
+                    break;
+                }
+                auto faster = [](double& kept, double now) {
+                    if (now >= 0 && (kept < 0 || now < kept)) kept = now;
+                };
+                faster(best[i].warm, measured.warm);
+                faster(best[i].cold, measured.cold);
+                line += ' ';
+                line += Ms(measured.warm);
+                line += " / ";
+                line += Ms(measured.cold);
+                line += " ms";
+            }
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        }
+    }
+    for (Size& s : sizes) {
+        close(s.commands);
+        close(s.answers);
+        int status = 0;
+        waitpid(s.pid, &status, 0);
+        failed = failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    }
+    if (failed) return 1;
+    std::string sizeNames;
+    for (const Size& s : sizes) {
+        if (!sizeNames.empty()) sizeNames += " / ";
+        sizeNames += FormatInt(s.pupils);
+    }
+    std::printf("\nfastest of %d rounds, CPU ms at %s pupils, and each size's ratio to the one below\n", rounds,
+                sizeNames.c_str());
+    std::printf("| kind | warm ms | warm ratios | cold ms | cold ratios |\n|---|---|---|---|---|\n");
+    for (int kind : kAllPageKinds) {
+        std::vector<double> warm, cold;
+        for (const PageSeconds& p : fastest[kind]) {
+            warm.push_back(p.warm);
+            cold.push_back(p.cold);
+        }
+        std::string warmText, coldText;
+        for (std::size_t i = 0; i < warm.size(); ++i) {
+            if (i > 0) {
+                warmText += " / ";
+                coldText += " / ";
+            }
+            warmText += Ms(warm[i]);
+            coldText += Ms(cold[i]);
+        }
+        std::printf("| %d | %s | %s | %s | %s |\n", kind, warmText.c_str(), Ratios(warm).c_str(), coldText.c_str(),
+                    Ratios(cold).c_str());
+    }
+    return 0;
+}
+
+// ROUNDS of --interleave=ROUNDS, or 0.
+int InterleaveRounds(int argc, char** argv)
+{
+    constexpr std::string_view flag = "--interleave=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.substr(0, flag.size()) == flag) return std::max(1, std::atoi(argv[i] + flag.size()));
+    }
+    return 0;
+}
 
 void BM_PrintSchoolScoreListToPdf(benchmark::State& state)
 {
@@ -614,6 +841,7 @@ BENCHMARK(BM_PrintSchoolScoreListToPdf)->Unit(benchmark::kMillisecond)->Iteratio
 int main(int argc, char** argv)
 {
     zembrik::bench::PrepareProgramHeap();
+    if (const int rounds = InterleaveRounds(argc, argv); rounds > 0) return RunInterleaved(argc, argv, rounds);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     zembrik::bench::SizeRatioReporter ratios;
