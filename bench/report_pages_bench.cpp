@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -692,6 +693,8 @@ int RunInterleaved(int argc, char** argv, int rounds)
         int commands = -1;
         int answers = -1;
     };
+    // A size's process that has ended is reported, not a signal that ends this one.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<Size> sizes;
     for (std::int64_t pupils : bench::RollSizes()) {
         int down[2], up[2];
@@ -730,6 +733,7 @@ int RunInterleaved(int argc, char** argv, int rounds)
     std::map<int, std::vector<PageSeconds>> fastest;
     for (int round = 1; round <= rounds && !failed; ++round) {
         for (int kind : kAllPageKinds) {
+            if (failed) break;
             std::vector<PageSeconds>& best = fastest[kind];
             best.resize(sizes.size());
             std::string line = "round " + FormatInt(round) + " kind " + FormatInt(kind) + ":";
