@@ -696,6 +696,7 @@ int RunInterleaved(int argc, char** argv, int rounds)
     // A size's process that has ended is reported, not a signal that ends this one.
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<Size> sizes;
+    bool failed = false;
     for (std::int64_t pupils : bench::RollSizes()) {
         int down[2], up[2];
         if (pipe(down) != 0 || pipe(up) != 0) {
@@ -720,13 +721,13 @@ int RunInterleaved(int argc, char** argv, int rounds)
         close(down[0]);
         close(up[1]);
         sizes.push_back({pupils, pid, down[1], up[0]});
-    }
-    bool failed = false;
-    for (const Size& s : sizes) {
+        // One size's data at a time, each made alone on the core as a
+        // single size's run makes it.
         char ready = 0;
-        if (!ReadAll(s.answers, &ready, 1)) {
-            std::fprintf(stderr, "the data of %lld pupils was not made\n", static_cast<long long>(s.pupils));
+        if (!ReadAll(up[0], &ready, 1)) {
+            std::fprintf(stderr, "the data of %lld pupils was not made\n", static_cast<long long>(pupils));
             failed = true;
+            break;
         }
     }
     const CLocaleScope numbers;
