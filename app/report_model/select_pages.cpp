@@ -84,7 +84,7 @@ std::vector<FrameModel> BuildReportCatalogue(const PageSelections& s, int school
         bool pdf, excel;
         bool manySchoolsSelect; // with many schools the row opens the select page
         bool adminOnly;
-        bool needsMaps;
+        bool needsComparedTree; // offered only when the comparison has a tree to show
     };
     static constexpr Row kRows[] = {
         {0, 1, 1, false, false, false, false, false},    {1, 9, 2, false, false, false, false, false},
@@ -108,7 +108,7 @@ std::vector<FrameModel> BuildReportCatalogue(const PageSelections& s, int school
         FrameModel f =
             FillRootReportFrame(GetText("NoForm", "ReportItems", 2 * row.k),
                                 GetText("NoForm", "ReportItems", 2 * row.k + 1), templ, 0, top, row.pdf, row.excel);
-        if (row.needsMaps && looked != nullptr && !ComparedTreesOf(*looked).any())
+        if (row.needsComparedTree && looked != nullptr && !ComparedTreesOf(*looked).any())
             for (FrameItem& i : f.items) i.enabled = false;
         top += f.h;
         rows.push_back(std::move(f));
