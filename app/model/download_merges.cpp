@@ -269,16 +269,23 @@ void MergeExamDefinition(Exam* target, const Exam& staged, bool withPublished, c
 void MergeInstanceSheets(Exam* target, const Exam& staged)
 {
     if (staged.instances.empty()) return;
-    ExamInstance* instance = target->instances.head;
-    const bool fresh = instance == nullptr;
-    if (fresh) {
-        instance = NewExamInstance();
-        instance->InstanceID = 1;
-    }
-    // The first local sheet of each student, found once per instance.
-    std::unordered_map<int, Scan*> sheets;
-    for (Scan* s = instance->scans.head; s != nullptr; s = s->next) sheets.emplace(s->SID, s);
+    // The results upload sends every sitting with its own id and the reply
+    // gives them back so: each goes into the local sitting with that id. A
+    // lone sitting on both sides is the same one whatever its number.
+    const bool lone = staged.instances.count == 1 && target->instances.count <= 1;
+    // The first local sheet of each student, per sitting, found once.
+    std::unordered_map<ExamInstance*, std::unordered_map<int, Scan*>> sheetsOf;
     for (const ExamInstance* si = staged.instances.head; si != nullptr; si = si->next) {
+        ExamInstance* instance = lone ? target->instances.head : FindExamInstance(target, si->InstanceID);
+        if (instance == nullptr) {
+            instance = NewExamInstance();
+            instance->InstanceID = si->InstanceID >= 1 ? si->InstanceID : 1;
+            AppendExamInstance(target, instance);
+        }
+        auto [found, first] = sheetsOf.try_emplace(instance);
+        std::unordered_map<int, Scan*>& sheets = found->second;
+        if (first)
+            for (Scan* s = instance->scans.head; s != nullptr; s = s->next) sheets.emplace(s->SID, s);
         instance->CTS = si->CTS;
         instance->ITS = InstanceTimeText(si->CTS);
         for (const Scan* ss = si->scans.head; ss != nullptr; ss = ss->next) {
@@ -291,8 +298,7 @@ void MergeInstanceSheets(Exam* target, const Exam& staged)
             CopyAnswers(at->second, *ss);
         }
     }
-    MarkSheetsChanged(instance);
-    if (fresh) AppendExamInstance(target, instance);
+    for (auto& [instance, sheets] : sheetsOf) MarkSheetsChanged(instance);
 }
 
 DownloadMergeResult MergeDownloadedExams(ListRegistry& r, const User& user, const DownloadMergeContext& context)

@@ -88,9 +88,10 @@ bool JoinBookletKeys(Exam* target, const Exam& staged);
 // The topic map comes from `topicMaps` (none: no map).
 void MergeExamDefinition(Exam* target, const Exam& staged, bool withPublished, const TopicMapBuilder& topicMaps);
 
-// The staged instances' sheets go into the target's first instance (made
-// when it has none); a later sheet of a student wins, other local sheets
-// stay.
+// Each staged instance's sheets go into the target's instance with its id
+// (made when missing); one staged instance for a target with at most one
+// goes into that one. A later sheet of a student wins, other local sheets
+// and instances stay.
 void MergeInstanceSheets(Exam* target, const Exam& staged);
 
 // Rosters and staged exams into the lists, then the exam staging list

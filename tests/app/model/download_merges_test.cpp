@@ -195,7 +195,14 @@ struct MergeFixture : ::testing::Test {
     }
 };
 
-TEST_F(MergeFixture, ExistingExamKeepsItsOwnFieldsAndFirstInstanceTakesTheSheets)
+std::vector<std::u16string> SheetTexts(const ExamInstance* instance)
+{
+    std::vector<std::u16string> texts;
+    for (const Scan* x = instance->scans.head; x; x = x->next) texts.push_back(x->Answers.str());
+    return texts;
+}
+
+TEST_F(MergeFixture, ExistingExamKeepsItsOwnFieldsAndEachInstanceTakesItsOwnSheets)
 {
     Exam* local = NewExam();
     local->EID = 3;
@@ -206,16 +213,22 @@ TEST_F(MergeFixture, ExistingExamKeepsItsOwnFieldsAndFirstInstanceTakesTheSheets
     ExamInstance* first = Instance(local, 1);
     Sheet(first, 100, u"local-kept");
     Sheet(first, 101, u"old");
-    ExamInstance* second = Instance(local, 2);
+    ExamInstance* second = Instance(local, 2, 77);
     Sheet(second, 101, u"second");
+    Sheet(second, 104, u"second-kept");
+    ExamInstance* third = Instance(local, 3, 88);
+    Sheet(third, 101, u"third");
     AppendExam(lists, local);
 
+    // Listed out of order, one sitting twice and one the local exam lacks.
     Exam* s = Staged(3);
-    ExamInstance* si1 = Instance(s, 7, 1000);
-    Sheet(si1, 101, u"first", 2);
-    Sheet(si1, 102, u"new");
-    ExamInstance* si2 = Instance(s, 8, 2000000000u);
-    Sheet(si2, 101, u"later", 3);
+    ExamInstance* si2 = Instance(s, 2, 1000);
+    Sheet(si2, 101, u"first", 2);
+    Sheet(si2, 102, u"new");
+    ExamInstance* si1 = Instance(s, 1, 2000000000u);
+    Sheet(si1, 101, u"later", 3);
+    Sheet(Instance(s, 2, 1500), 102, u"newer");
+    Sheet(Instance(s, 6, 600), 103, u"sixth");
     Exam* fresh = Staged(4);
     Instance(fresh, 9, 500);
     Sheet(fresh->instances.head, 200, u"x");
@@ -232,23 +245,46 @@ TEST_F(MergeFixture, ExistingExamKeepsItsOwnFieldsAndFirstInstanceTakesTheSheets
     EXPECT_EQ(local->ATTID, 1);
     ASSERT_EQ(local->answerKeys.count, 1);
     EXPECT_EQ(local->answerKeys.head->Answers.view(), u"AB");
-    ASSERT_EQ(local->instances.count, 2);
-    EXPECT_EQ(first->InstanceID, 1);
+    ASSERT_EQ(local->instances.count, 4);
     EXPECT_EQ(first->CTS, 2000000000u);
     EXPECT_FALSE(first->ITS.empty());
-    std::vector<std::u16string> sheets;
-    for (const Scan* x = first->scans.head; x; x = x->next) sheets.push_back(x->Answers.str());
-    EXPECT_EQ(sheets, (std::vector<std::u16string>{u"local-kept", u"later", u"new"}));
+    EXPECT_EQ(SheetTexts(first), (std::vector<std::u16string>{u"local-kept", u"later"}));
     EXPECT_EQ(FindScan(first, 101)->Set, 3);
-    EXPECT_EQ(second->scans.head->Answers.view(), u"second");
+    EXPECT_EQ(second->CTS, 1500u);
+    EXPECT_EQ(SheetTexts(second), (std::vector<std::u16string>{u"first", u"second-kept", u"newer"}));
+    EXPECT_EQ(FindScan(second, 101)->Set, 2);
+    EXPECT_EQ(third->CTS, 88u);
+    EXPECT_EQ(SheetTexts(third), (std::vector<std::u16string>{u"third"}));
+    const ExamInstance* sixth = FindExamInstance(local, 6);
+    ASSERT_NE(sixth, nullptr);
+    EXPECT_EQ(sixth->CTS, 600u);
+    EXPECT_EQ(SheetTexts(sixth), (std::vector<std::u16string>{u"sixth"}));
 
     Exam* added = FindExam(lists, 4);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->GlobalID, 0);
     EXPECT_EQ(added->Locked, 0);
     ASSERT_EQ(added->instances.count, 1);
-    EXPECT_EQ(added->instances.head->InstanceID, 1);
+    EXPECT_EQ(added->instances.head->InstanceID, 9);
+    EXPECT_EQ(SheetTexts(added->instances.head), (std::vector<std::u16string>{u"x"}));
     EXPECT_TRUE(std::filesystem::exists("ZembrikData.xml"));
+}
+
+// One sitting on each side is the same sitting, whatever the reply numbers it.
+TEST_F(MergeFixture, LoneInstanceTakesTheLoneStagedOne)
+{
+    Exam* local = NewExam();
+    local->EID = 5;
+    ExamInstance* only = Instance(local, 1);
+    Sheet(only, 100, u"old");
+    AppendExam(lists, local);
+    Sheet(Instance(Staged(5), 4, 300), 100, u"new");
+
+    ASSERT_EQ(MergeExamDetails(lists, context).result, 1);
+    ASSERT_EQ(local->instances.count, 1);
+    EXPECT_EQ(only->InstanceID, 1);
+    EXPECT_EQ(only->CTS, 300u);
+    EXPECT_EQ(SheetTexts(only), (std::vector<std::u16string>{u"new"}));
 }
 
 TEST_F(MergeFixture, RosterKindsAreReplacedSeparately)

@@ -23,6 +23,7 @@
 #include "model/settings_records.h"
 #include "model/ui_text_tables.h"
 #include "model/user_store.h"
+#include "model/utf.h"
 #include "platform/dialogs.h"
 #include "platform/http_client.h"
 #include "web/service_endpoint.h"
@@ -38,6 +39,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zembrik {
 namespace {
@@ -438,6 +441,50 @@ TEST_F(ReloadChain, RemovalOrdersResetTheCurrentExamBeforeItIsFreed)
     // The removal stands although the reload failed; nothing points at the freed exam.
     EXPECT_EQ(FindExam(Lists(), 901), nullptr);
     EXPECT_EQ(window->state.current.CurrentExam, nullptr);
+}
+
+// Every sheet of every sitting, as one line each. An item answer of blanks
+// only reaches the reply as an empty element, which the parser drops: it is
+// compared without its trailing blanks.
+std::vector<std::string> SheetLines(const ListRegistry& lists)
+{
+    std::vector<std::string> lines;
+    auto items = [](const auto* item) {
+        std::string text;
+        for (; item != nullptr; item = item->next) {
+            std::string answer = Utf16ToUtf8(item->Answer.view());
+            answer.erase(answer.find_last_not_of(' ') + 1);
+            text += ' ' + std::to_string(item->Section) + ':' + std::to_string(item->Index) + '=' + answer;
+        }
+        return text;
+    };
+    for (const Exam* e = lists.Exams.head; e != nullptr; e = e->next)
+        for (const ExamInstance* in = e->instances.head; in != nullptr; in = in->next)
+            for (const Scan* s = in->scans.head; s != nullptr; s = s->next)
+                lines.push_back(std::to_string(e->EID) + '/' + std::to_string(in->InstanceID) + '/' +
+                                std::to_string(s->SID) + " set " + std::to_string(s->Set) + ' ' +
+                                Utf16ToUtf8(s->Answers.view()) + items(s->fibs.head) + items(s->essays.head));
+    return lines;
+}
+
+// The service giving back exactly what the program holds: the reload
+// changes no sheet of any sitting.
+TEST_F(ReloadChain, AReloadOfTheDemosOwnDataLeavesEverySittingsSheets)
+{
+    const auto shipped = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "ZembrikData.xml";
+    ASSERT_TRUE(ReadDatabaseXml(Lists(), shipped, window->secrets, {}).ok);
+    int sittings = 0;
+    for (const Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+        sittings = std::max(sittings, e->instances.count);
+    ASSERT_GT(sittings, 1) << "the demo needs an exam of more than one sitting";
+    const std::vector<std::string> before = SheetLines(Lists());
+    datagen::ExamsReplyOptions details;
+    details.details = true;
+    PointAt();
+    svc.onGet("schools", {test::XmlReply(datagen::SchoolsReply(Lists()))});
+    svc.onGet("exams_detail", {test::XmlReply(datagen::ExamsReply(Lists(), details))});
+    ASSERT_EQ(window->serviceReload()->ReloadAllFromInternet(0), 1);
+    EXPECT_EQ(SheetLines(Lists()), before);
 }
 
 // Saves a picture of the window when ZEMBRIK_SCREENSHOT_DIR names a folder.
