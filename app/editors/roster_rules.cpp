@@ -1,8 +1,6 @@
 #include "editors/roster_rules.h"
 
-#include "platform/qt_text.h"
-
-#include <QString>
+#include "model/text_helpers.h"
 
 namespace zembrik {
 
@@ -16,8 +14,8 @@ std::u16string CutName(std::u16string_view typed, std::size_t width) { return st
 
 std::u16string ClassNameText(std::u16string_view typed)
 {
-    // QString::toUpper maps without the locale: no dotted capital I.
-    return CutName(toU16(toQString(typed).toUpper()), kClassNameWidth);
+    // The Turkish capitals, as the roster imports store them.
+    return CutName(UpperTurkish(typed), kClassNameWidth);
 }
 
 NumberEntry StudentNumberEntry(std::u16string_view typed)

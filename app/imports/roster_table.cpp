@@ -33,12 +33,8 @@ bool Contains(std::u16string_view text, const std::u16string& title)
     return !title.empty() && text.find(title) != std::u16string_view::npos;
 }
 
-std::u16string Upper(std::u16string_view text)
-{
-    std::u16string out(text);
-    for (char16_t& c : out) c = ToUpperInvariant(c);
-    return out;
-}
+// Class and teacher names are Turkish: "9-i" and "9-ı" stay two classes.
+std::u16string Upper(std::u16string_view text) { return UpperTurkish(text); }
 
 std::u16string Trim(std::u16string_view text)
 {

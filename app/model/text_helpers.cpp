@@ -89,6 +89,13 @@ char16_t ToUpperTurkish(char16_t c)
     return ToUpperInvariant(c);
 }
 
+std::u16string UpperTurkish(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (char16_t& c : out) c = ToUpperTurkish(c);
+    return out;
+}
+
 namespace {
 // The roster's names are Turkish: dotted and dotless i keep their dot.
 // Every word of the part starts with a capital ("Ayşe Nur").

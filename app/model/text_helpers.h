@@ -42,6 +42,8 @@ char16_t ToUpperInvariant(char16_t c);
 // The Turkish pairs i/İ and ı/I; every other letter as the invariant mapping.
 char16_t ToLowerTurkish(char16_t c);
 char16_t ToUpperTurkish(char16_t c);
+// Every letter by ToUpperTurkish ("9-i" -> "9-İ", "9-ı" -> "9-I").
+std::u16string UpperTurkish(std::u16string_view text);
 bool IsLetter(char16_t c);
 
 } // namespace zembrik

@@ -1,5 +1,6 @@
 #include "web/http_status_text.h"
 
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "web/web_texts.h"
 
@@ -48,6 +49,13 @@ std::u16string WebFailureText(std::u16string_view host, bool fullStop, HttpLimit
         const int entry = limit == HttpLimit::Total ? 47 : limit == HttpLimit::Stall ? 48 : 49;
         text.append(u" ").append(GetText("NoForm", "ImportDetails", entry));
     }
+    return text;
+}
+
+std::u16string WebReplyRefusedText(std::u16string_view host, std::u16string_view why, bool fullStop)
+{
+    std::u16string text = FormatUiText(GetText(kWebReplyRefusedText), {std::u16string(host), std::u16string(why)});
+    if (fullStop) text.push_back(u'.');
     return text;
 }
 

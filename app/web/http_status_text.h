@@ -25,4 +25,8 @@ std::function<void(HttpEvent)> StatusBarRelay(QStatusBar* bar, std::u16string ho
 // then which limit ended the request when one did.
 std::u16string WebFailureText(std::u16string_view host, bool fullStop, HttpLimit limit = HttpLimit::None);
 
+// "'host' replied, but ...: why", for a reply that arrived whole and was
+// not taken in for what it holds.
+std::u16string WebReplyRefusedText(std::u16string_view host, std::u16string_view why, bool fullStop);
+
 } // namespace zembrik

@@ -101,8 +101,10 @@ DownloadOutcome ApplyDownload(DownloadWalk& walk, const DownloadContext& context
     if (walk.failed) {
         outcome.result = DownloadResult::Failed;
         outcome.error = walk.error;
-        outcome.statusText = WebFailureText(context.endpoint.ServiceHost.view(), context.fullStop, walk.limit);
-        if (!walk.detail.empty()) outcome.statusText.append(context.fullStop ? u" " : u". ").append(walk.detail);
+        outcome.statusText =
+            walk.detail.empty()
+                ? WebFailureText(context.endpoint.ServiceHost.view(), context.fullStop, walk.limit)
+                : WebReplyRefusedText(context.endpoint.ServiceHost.view(), walk.detail, context.fullStop);
     } else if (walk.refused || (counted == 0 && !walk.succeeded)) {
         outcome.result = DownloadResult::Refused;
     } else {

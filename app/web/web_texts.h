@@ -13,5 +13,7 @@ inline constexpr UiTextRef kWebBytesReadText{"NoForm", "Message", 8};
 inline constexpr UiTextRef kWebBytesWrittenText{"NoForm", "Message", 9};
 inline constexpr UiTextRef kWebFailedText{"NoForm", "Message", 10};
 inline constexpr UiTextRef kWebUploadPartText{"NoForm", "Message", 39};
+// The host, then why its reply was not taken in.
+inline constexpr UiTextRef kWebReplyRefusedText{"NoForm", "Message", 123, "ss"};
 
 } // namespace zembrik

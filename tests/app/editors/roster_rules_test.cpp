@@ -42,7 +42,11 @@ TEST(RosterRules, NamesAreCutAndClassNamesUpperCased)
 {
     struct Case {
         std::u16string typed, stored;
-    } classes[] = {{u"5-a", u"5-A"}, {u"lise-i", u"LISE-I"}, {u"şube ğ", u"ŞUBE Ğ"}, {u"abcdefghijk", u"ABCDEFGHI"}};
+    } classes[] = {{u"5-a", u"5-A"},
+                   {u"lise-i", u"LİSE-İ"},
+                   {u"9-ı", u"9-I"},
+                   {u"şube ğ", u"ŞUBE Ğ"},
+                   {u"abcdefghijk", u"ABCDEFGHİ"}};
     for (const Case& c : classes) EXPECT_EQ(ClassNameText(c.typed), c.stored);
     EXPECT_EQ(CutName(std::u16string(60, u'x'), kTeacherNameWidth).size(), 29u);
     EXPECT_EQ(CutName(u"Kaya", kLastNameWidth), u"Kaya");

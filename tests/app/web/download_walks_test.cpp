@@ -173,8 +173,9 @@ TEST(SchoolsWalk, ARosterThatRepeatsAStudentIdIsRefusedWhole)
         DownloadWalk walk = WalkDownloadReply(reply, command, context);
         const DownloadOutcome outcome = ApplyDownload(walk, context, lists);
         EXPECT_EQ(outcome.result, DownloadResult::Failed);
-        EXPECT_NE(outcome.statusText.find(RepeatedStudentIdsText({7})), std::u16string::npos)
-            << Utf16ToUtf8(outcome.statusText);
+        // The reply came: no word of a connection that failed.
+        EXPECT_EQ(outcome.statusText, u"'servis.test' replied, but its reply was not taken in: " +
+                                          RepeatedStudentIdsText({7}) + (context.fullStop ? u"." : u""));
         EXPECT_TRUE(lists.DownloadedSchools.empty() && lists.DownloadedClasses.empty());
         EXPECT_TRUE(lists.DownloadedStudents.empty());
         MergeDownloadedRosters(lists);
