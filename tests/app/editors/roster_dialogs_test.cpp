@@ -151,8 +151,9 @@ TEST_F(RosterDialogTest, ANewClassTakesTheListsGradeAndAnUpperCasedName)
         EXPECT_FALSE(form->CreateBtn->isEnabled());
         EXPECT_FALSE(form->ApplyBtn->isEnabled());
         Type(form->MyClassNameEdit, QStringLiteral("5-i"));
-        EXPECT_EQ(form->MyClassNameEdit->text(), QStringLiteral("5-I"));
-        EXPECT_EQ(form->record()->ClassName.str(), u"5-I");
+        // The Turkish capital: "5-i" and "5-ı" are two classes.
+        EXPECT_EQ(form->MyClassNameEdit->text(), QStringLiteral("5-İ"));
+        EXPECT_EQ(form->record()->ClassName.str(), u"5-İ");
         EXPECT_TRUE(form->CreateBtn->isEnabled());
         EXPECT_FALSE(form->ApplyBtn->isEnabled());
         const int id = lists.NextMyClassId;
@@ -161,7 +162,7 @@ TEST_F(RosterDialogTest, ANewClassTakesTheListsGradeAndAnUpperCasedName)
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(added->GradeID, k.grade);
         EXPECT_EQ(added->ScID, 1);
-        EXPECT_EQ(added->ClassName.str(), u"5-I");
+        EXPECT_EQ(added->ClassName.str(), u"5-İ");
         EXPECT_EQ(lists.NextMyClassId, id + 1);
         EXPECT_EQ(shown.back(), id);
         EXPECT_FALSE(host.MyClassEditorOpen);
