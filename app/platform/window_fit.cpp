@@ -22,10 +22,9 @@ protected:
         auto* w = static_cast<QWidget*>(watched);
         const Qt::WindowType type = w->windowType();
         if (!w->isWindow() || (type != Qt::Window && type != Qt::Dialog)) return false;
-        // A window nothing placed yet (a dialog is placed over its owner by
-        // then) opens in the middle of the screen, not where the window
-        // system puts it.
-        if (!w->testAttribute(Qt::WA_Moved)) CentreWindowOnScreen(*w);
+        // A window nothing placed opens in the middle of the screen, not
+        // where the window system puts it; Qt places a dialog over its owner.
+        if (type == Qt::Window && !w->testAttribute(Qt::WA_Moved)) CentreWindowOnScreen(*w);
         FitWindowToScreen(*w);
         return false;
     }

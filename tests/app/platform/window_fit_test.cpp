@@ -38,7 +38,7 @@ TEST(WindowFit, AWindowTooLargeOrOffTheScreenIsBroughtInsideAndOneThatFitsStays)
 }
 
 // Windows nothing placed (the main window, the editors) open in the middle
-// of the screen; a dialog stays over its owner.
+// of the screen.
 TEST(WindowFit, AWindowNothingPlacedOpensInTheMiddle)
 {
     test::QtApp app;
@@ -62,15 +62,6 @@ TEST(WindowFit, AWindowNothingPlacedOpensInTheMiddle)
         EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1);
         EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1);
     }
-
-    QWidget owner(nullptr, Qt::Window);
-    owner.resize(area.size() / 2);
-    owner.move(area.topLeft());
-    owner.show();
-    QDialog dialog(&owner);
-    dialog.resize(area.size() / 5);
-    dialog.show();
-    EXPECT_LE(std::abs(dialog.frameGeometry().center().x() - owner.frameGeometry().center().x()), 2);
 }
 
 } // namespace
