@@ -21,19 +21,41 @@ protected:
         if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
         const Qt::WindowType type = w->windowType();
-        if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog)) FitWindowToScreen(*w);
+        if (!w->isWindow() || (type != Qt::Window && type != Qt::Dialog)) return false;
+        // A window nothing placed opens in the middle of the screen, not
+        // where the window system puts it; Qt places a dialog over its owner.
+        if (type == Qt::Window && !w->testAttribute(Qt::WA_Moved)) CentreWindowOnScreen(*w);
+        FitWindowToScreen(*w);
         return false;
     }
 };
 
 } // namespace
 
-void FitWindowToScreen(QWidget& window)
+namespace {
+
+QRect AvailableArea(const QWidget& window)
 {
     QScreen* screen = window.screen();
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) return;
-    const QRect area = screen->availableGeometry();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
+void CentreWindowOnScreen(QWidget& window)
+{
+    const QRect area = AvailableArea(window);
+    if (area.isEmpty()) return;
+    const QRect frame = window.frameGeometry();
+    // A window larger than the screen starts at its top left; the fit then shrinks it.
+    window.move(area.left() + std::max((area.width() - frame.width()) / 2, 0),
+                area.top() + std::max((area.height() - frame.height()) / 2, 0));
+}
+
+void FitWindowToScreen(QWidget& window)
+{
+    const QRect area = AvailableArea(window);
     if (area.isEmpty()) return;
     // The frame's border and title bar count, where the window system gave one.
     const QRect frame = window.frameGeometry();

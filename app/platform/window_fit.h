@@ -12,7 +12,11 @@ namespace zembrik {
 // minimum size) and moves its frame inside that area.
 void FitWindowToScreen(QWidget& window);
 
-// Fits every top-level window of the application as it is first shown.
+// Moves the window to the middle of the available area of its screen.
+void CentreWindowOnScreen(QWidget& window);
+
+// Fits every top-level window of the application as it is shown, and opens
+// one that nothing placed in the middle of its screen.
 void FitWindowsToScreen(QApplication& app);
 
 } // namespace zembrik

@@ -5,10 +5,12 @@
 
 #include "common/atomic_file.h"
 #include "lists/catalogue_lists.h"
+#include "model/refusal_texts.h"
 #include "model/settings_files.h"
 #include "model/settings_records.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
+#include "model/utf.h"
 #include "platform/camera_frames.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
@@ -436,6 +438,21 @@ void CameraReading::NameReplayFile()
     ReadFromDiskLbl->setText(toQString(FormatUiText(GetText(kReadingFromFileText), {name})));
 }
 
+void CameraReading::SayReplayRefused(int refusal)
+{
+    if (!replay_.on || replay_.taken || replay_.refusalSaid || !host_.showStatus) return;
+    replay_.refusalSaid = true;
+    // The cards it was read as: a card of another kind of sitting names none of them.
+    std::u16string cards;
+    for (int card : candidates_) {
+        if (!cards.empty()) cards += u", ";
+        cards += Utf8ToUtf16(std::to_string(card));
+    }
+    const std::u16string name = QFileInfo(ImageFileOpen).fileName().toStdU16String();
+    host_.showStatus(
+        toQString(FormatUiText(GetText(kPictureNotForSittingText), {name, RefusalText(refusal, true), cards})));
+}
+
 void CameraReading::ShowFileFrame(const QImage& picture)
 {
     fileFrame_ = true;
@@ -466,6 +483,7 @@ void CameraReading::ReadPictBtnClick()
     timer_.queue.clear();
     replay_.on = true;
     replay_.taken = false;
+    replay_.refusalSaid = false;
     ++replay_.serial;
     replay_.sitting = ChosenSitting();
     replay_.school = host_.current != nullptr ? host_.current->CurrentSchool : nullptr;
@@ -593,7 +611,10 @@ void CameraReading::ResetAdjBtnClick()
 
 void CameraReading::CaptureBtnClick()
 {
-    if (frame_.isNull()) return;
+    if (frame_.isNull()) {
+        if (host_.showStatus) host_.showStatus(toQString(GetText(kNoCameraPictureText)));
+        return;
+    }
     // Each picture takes the next number no file has yet.
     auto next = [this] {
         char name[32];
@@ -610,16 +631,22 @@ void CameraReading::CaptureBtnClick()
     };
     char name[40];
     std::snprintf(name, sizeof name, "Resim_%04d.bmp", next());
+    const std::filesystem::path whole = host_.logFolder / name;
     const QImage rgb = frame_.convertToFormat(QImage::Format_RGB888);
-    FileWriteResult a = WriteWholeFile(host_.logFolder / name, BmpBytes(rgb).toStdString());
+    FileWriteResult a = WriteWholeFile(whole, BmpBytes(rgb).toStdString());
     analysisPicture_ = rgb;
     AnalysisImage->setPixmap(QPixmap::fromImage(rgb));
     std::snprintf(name, sizeof name, "Resim_low_%04d.bmp", next());
+    const std::filesystem::path reduced = host_.logFolder / name;
     const QImage low = rgb.scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    FileWriteResult b = WriteWholeFile(host_.logFolder / name, BmpBytes(low).toStdString());
-    if ((!a.ok || !b.ok) && host_.showStatus)
+    FileWriteResult b = WriteWholeFile(reduced, BmpBytes(low).toStdString());
+    if (!host_.showStatus) return;
+    if (!a.ok || !b.ok)
         host_.showStatus(Text("NoForm", "ReadingMessages", 7) + QLatin1Char(' ') +
                          QString::fromStdString(host_.logFolder.string()));
+    else
+        host_.showStatus(
+            toQString(FormatUiText(GetText(kCameraPictureSavedText), {whole.u16string(), reduced.u16string()})));
 }
 
 } // namespace zembrik

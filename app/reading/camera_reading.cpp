@@ -282,6 +282,7 @@ void CameraReading::HandleResult(const EvaluationOutcome& outcome)
     const bool analysis = AnalysisActive();
     if (text.empty()) {
         MarkResult(clock());
+        if (evaluatedReplay_ != 0) SayReplayRefused(outcome.refusal);
         if (analysis) {
             DrawCameraOverlay({});
             // The analysis tab says why the frame was refused.

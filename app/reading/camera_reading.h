@@ -51,6 +51,12 @@ inline constexpr UiTextRef kChooseSchoolFirstText{"NoForm", "Message", 28};
 inline constexpr UiTextRef kSharedNumberText{"NoForm", "ReadingNoticeTexts", 0, "d"};
 // Shown while a picture from disk is read instead of the camera (its name).
 inline constexpr UiTextRef kReadingFromFileText{"NoForm", "ReadingMessages", 8, "s"};
+// "Save picture to disk": no picture yet, or the two files written.
+inline constexpr UiTextRef kNoCameraPictureText{"NoForm", "CameraPictureTexts", 0};
+inline constexpr UiTextRef kCameraPictureSavedText{"NoForm", "CameraPictureTexts", 1, "ss"};
+// A picture from disk the chosen sitting reads nothing from: its name, the
+// reason, the cards the sitting reads.
+inline constexpr UiTextRef kPictureNotForSittingText{"NoForm", "CameraPictureTexts", 2, "sss"};
 
 struct CameraReadingHost {
     CurrentSelections* current = nullptr;
@@ -232,6 +238,8 @@ private:
     void StopReplay();
     void ShowFileFrame(const QImage& picture);
     void NameReplayFile();
+    // The press's picture read nothing: the status bar says why, once.
+    void SayReplayRefused(int refusal);
 
     // ReadingFeedback.
     void SetGauge(bool green) override;
@@ -256,6 +264,8 @@ private:
     struct DiskReplay {
         bool on = false;
         bool taken = false;
+        // Why its frames read nothing was said.
+        bool refusalSaid = false;
         int serial = 0;
         const ExamInstance* sitting = nullptr;
         const School* school = nullptr;

@@ -1,6 +1,9 @@
 #include "scanning/scanner_acquisition.h"
 
 #include "common/atomic_file.h"
+#include "model/ui_text_format.h"
+#include "model/ui_text_tables.h"
+#include "model/utf.h"
 #include "scanning/scanner_reading.h"
 
 #include <QBuffer>
@@ -9,6 +12,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <utility>
 
 namespace zembrik {
 
@@ -103,7 +107,7 @@ void ScannerAcquisition::StartScanningBtnClick()
     ScannerTimeout.start();
     worker_ = std::thread([this, device] {
         std::string error;
-        pages_(
+        const int pages = pages_(
             device,
             [this](QImage page) {
                 QMetaObject::invokeMethod(
@@ -111,13 +115,27 @@ void ScannerAcquisition::StartScanningBtnClick()
             },
             [this] { return stop_.load(); }, error);
         QMetaObject::invokeMethod(
-            this,
-            [this, error] {
-                lastError = error;
-                running_ = false;
-            },
-            Qt::QueuedConnection);
+            this, [this, device, pages, error] { Ended(device, pages, error); }, Qt::QueuedConnection);
     });
+}
+
+void ScannerAcquisition::Ended(const std::string& device, int pages, const std::string& error)
+{
+    lastError = error;
+    running_ = false;
+    if (pages > 0 && error.empty()) return;
+    // The combo's name of the device; "--" for the default one.
+    std::string shown = device.empty() ? std::string("--") : device;
+    for (const SaneDevice& d : sources)
+        if (d.name == device) shown = d.label;
+    if (!error.empty() && device.empty() && sources.empty() && pages == 0)
+        endNote_ = GetText(kNoScannerFoundText);
+    else if (!error.empty())
+        endNote_ = FormatUiText(GetText(kScannerFailedText), {Utf8ToUtf16(shown), Utf8ToUtf16(error)});
+    else
+        endNote_ = FormatUiText(GetText(kScannerGaveNoPageText), {Utf8ToUtf16(shown)});
+    // After the pages still read, whose results clear the tab's lines.
+    StartNext();
 }
 
 void ScannerAcquisition::ScannerTimeoutTimer()
@@ -132,17 +150,23 @@ void ScannerAcquisition::PageArrived(const QImage& page)
     const std::filesystem::path file = NextCapturedFile(reading_.ScanFolder, CapturedImageCounter);
     ++CapturedImageCounter;
     const std::size_t gate = minBytes_ ? minBytes_() : 0;
-    if (WriteWholeFile(file, EncodePage(page, gate))) {
+    if (const FileWriteResult written = WriteWholeFile(file, EncodePage(page, gate))) {
         reading_.tab.dialogFile = file;
         queue_.push_back(file);
         StartNext();
+    } else {
+        reading_.Say(FormatUiText(GetText(kPageNotSavedText), {file.u16string(), Utf8ToUtf16(written.error)}));
     }
     if (running_) ScannerTimeout.start();
 }
 
 void ScannerAcquisition::StartNext()
 {
-    if (queue_.empty() || reading_.ScannerThread) return;
+    if (reading_.ScannerThread) return;
+    if (queue_.empty()) {
+        if (!endNote_.empty()) reading_.Say(std::exchange(endNote_, {}));
+        return;
+    }
     const std::filesystem::path file = queue_.front();
     queue_.pop_front();
     reading_.CurrentScanFile = file;

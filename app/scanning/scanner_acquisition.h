@@ -5,6 +5,7 @@
 // The acquisition runs on a worker and closes 15 seconds after the last
 // page.
 
+#include "model/store_status.h"
 #include "platform/sane_scanner.h"
 
 #include <QImage>
@@ -22,6 +23,14 @@
 namespace zembrik {
 
 class ScannerReading;
+
+// What the tab says when "Start" brings no page: no scanner at all, a
+// scanner that failed (its name and SANE's reason), an empty feeder (its
+// name); and a page that could not be saved (the file and the reason).
+inline constexpr UiTextRef kNoScannerFoundText{"NoForm", "ScanDeviceTexts", 0};
+inline constexpr UiTextRef kScannerFailedText{"NoForm", "ScanDeviceTexts", 1, "ss"};
+inline constexpr UiTextRef kScannerGaveNoPageText{"NoForm", "ScanDeviceTexts", 2, "s"};
+inline constexpr UiTextRef kPageNotSavedText{"NoForm", "ScanDeviceTexts", 3, "ss"};
 
 // The page cut to at most 800 x 1092 and halved, or cut to 400 x 546 for a
 // page at most 500 pixels wide.
@@ -70,6 +79,8 @@ public:
 
 private:
     void StartNext();
+    // The acquisition ended: a failure or a run without a page is said on the tab.
+    void Ended(const std::string& device, int pages, const std::string& error);
 
     ScannerReading& reading_;
     std::function<std::size_t()> minBytes_;
@@ -78,6 +89,8 @@ private:
     std::atomic<bool> stop_{false};
     bool running_ = false;
     std::deque<std::filesystem::path> queue_;
+    // Why the acquisition brought no or too few pages, said once its pages are read.
+    std::u16string endNote_;
 };
 
 } // namespace zembrik

@@ -36,6 +36,34 @@ std::filesystem::path Utf8ToPath(const std::string& text)
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
+// A file outside the scan folder is read from a copy there (the file, the
+// copy), or not at all when no copy can be made (the file, the reason).
+constexpr UiTextRef kOutsideFileCopiedText{"NoForm", "ScanDeviceTexts", 6, "ss"};
+constexpr UiTextRef kOutsideFileNotCopiedText{"NoForm", "ScanDeviceTexts", 7, "ss"};
+
+bool InFolder(const std::filesystem::path& file, const std::filesystem::path& folder)
+{
+    std::error_code a, b;
+    const auto parent = std::filesystem::weakly_canonical(std::filesystem::absolute(file, a).parent_path(), a);
+    const auto inside = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, b), b);
+    return !a && !b && parent == inside;
+}
+
+// `name` in `folder`, or "<stem>_<n><ext>" with the first n no file has.
+std::filesystem::path FreeName(const std::filesystem::path& folder, const std::filesystem::path& name)
+{
+    std::error_code ec;
+    std::filesystem::path free = folder / name;
+    for (int n = 1; std::filesystem::exists(free, ec) || ec; ++n) {
+        std::filesystem::path numbered = name.stem();
+        numbered += "_";
+        numbered += std::to_string(n);
+        numbered += name.extension();
+        free = folder / numbered;
+    }
+    return free;
+}
+
 constexpr UiTextRef kSchoolNotFoundText{"NoForm", "ScanRunTexts", 0};
 constexpr UiTextRef kListedBeforeText{"NoForm", "ScanRunTexts", 1, "ds"};
 
@@ -84,6 +112,12 @@ void ScannerReading::WithScannerEngine(std::function<void()> call)
     call();
 }
 
+void ScannerReading::Say(const std::u16string& line)
+{
+    tab.memo.push_back(line);
+    Changed();
+}
+
 bool ScannerReading::StartScannerEvaluation(const std::filesystem::path& path, bool continueFlag, bool consoleFlag)
 {
     if (StopScanChain) {
@@ -97,9 +131,33 @@ bool ScannerReading::StartScannerEvaluation(const std::filesystem::path& path, b
     // own; a folder run, automatic or one by one, took its target when it
     // opened the folder.
     if (!continueFlag && !search_) TakeRunTarget();
-    running_ = Running{path, continueFlag, consoleFlag, tab.testModeChecked};
+    // A read files its scan beside it: a file chosen elsewhere is read from
+    // a copy in the scan folder and stays as it is. A preview puts its scan
+    // back and reads it where it lies.
+    std::filesystem::path image = path;
+    std::u16string note;
+    if (!tab.testModeChecked && !InFolder(path, ScanFolder)) {
+        image = FreeName(ScanFolder, path.filename());
+        // Under a name no run reads until the copy is whole.
+        std::filesystem::path part = ScanFolder / ".";
+        part += image.filename();
+        part += ".part";
+        std::error_code ec;
+        if (std::filesystem::copy_file(path, part, std::filesystem::copy_options::overwrite_existing, ec))
+            std::filesystem::rename(part, image, ec);
+        if (ec) {
+            std::error_code ignored;
+            std::filesystem::remove(part, ignored);
+            tab.memo.push_back(
+                FormatUiText(GetText(kOutsideFileNotCopiedText), {PathText(path), Utf8ToUtf16(ec.message())}));
+            Changed();
+            return false;
+        }
+        note = FormatUiText(GetText(kOutsideFileCopiedText), {PathText(path), PathText(image)});
+    }
+    running_ = Running{image, continueFlag, consoleFlag, tab.testModeChecked, note};
     ScannerJobInput input;
-    input.image = path;
+    input.image = image;
     input.resultLog = ResultLogPath;
     input.correctionLog = CorrectionLogPath;
     input.sheetCounter = ResultRecordSheetCount;
@@ -136,6 +194,11 @@ void ScannerReading::Completed(const ScannerJobOutput& out)
         ScannerPreviewDone(job, out);
     else
         ScannerEvaluationDone(job, out);
+    // Said after the result, which clears the lines of a file read alone.
+    if (!job.note.empty()) {
+        tab.memo.push_back(job.note);
+        Changed();
+    }
     if (!ScannerThread && onIdle) onIdle();
 }
 
@@ -151,14 +214,14 @@ void ScannerReading::FinishJob(const ScannerJobOutput&)
     }
 }
 
-void ScannerReading::ShowGood(const ScannerJobOutput& out)
+void ScannerReading::ShowGood(const ScannerJobOutput& out, bool store)
 {
     tab.red = false;
     if (out.shownImage.empty()) {
         tab.image.clear();
     } else {
         tab.image = Utf8ToPath(out.shownImage);
-        StoreSheet(out);
+        if (store) StoreSheet(out);
     }
     if (host_.rejectedFrameCount != nullptr) *host_.rejectedFrameCount = 0;
     const long long now = Now();
@@ -273,7 +336,7 @@ void ScannerReading::ScannerEvaluationDone(const Running& job, const ScannerJobO
             // A folder run keeps every line of its own on the tab.
             if (!job.continueFlag) tab.ClearMemo();
             tab.memo.push_back(Utf8ToUtf16(out.text));
-            ShowGood(out);
+            ShowGood(out, true);
             tab.previewButtonsVisible = false;
         } else {
             ShowNotRead(job, out, false);
@@ -310,7 +373,9 @@ void ScannerReading::ScannerPreviewDone(const Running& job, const ScannerJobOutp
         tab.ClearMemo();
         tab.memo.push_back(Utf8ToUtf16(out.text));
         tab.memo.push_back(Message(4) + PathText(job.image) + Message(5));
-        ShowGood(out);
+        // The tab offers to read for real or to leave without reading: a
+        // preview stores nothing, "read with these settings" stores once.
+        ShowGood(out, false);
         tab.previewButtonsVisible = true;
         tab.testModeEnabled = false;
     } else {
@@ -418,12 +483,13 @@ bool ScannerReading::StartFolderRun(bool consoleFlag)
     runUnstored_ = runSetAside_ = runUnread_ = 0;
     runListedBefore_.clear();
     TakeRunTarget();
+    // A run another one refuses leaves no result file and the record as it was.
+    if (!OpenSearch(consoleFlag)) return false;
     // A record started by hand that holds nothing yet is this run's own.
     std::error_code ec;
     if (!ResultLogOn || ResultLogPath.empty() || std::filesystem::file_size(ResultLogPath, ec) != 0 || ec ||
         std::filesystem::exists(CorrectionLogPath, ec))
         NewResultRecord();
-    if (!OpenSearch(consoleFlag)) return false;
     runFileCount_ = static_cast<int>(search_->count());
     return true;
 }
@@ -585,9 +651,10 @@ void ScannerReading::StartBtnClick()
 
 void ScannerReading::ManuelReadSuccessiveClick()
 {
-    StartRecordIfOff();
     tab.perspectiveChecked = true;
+    // The record starts with the first file read: a refused press leaves none.
     auto startFile = [this](const std::filesystem::path& name) {
+        StartRecordIfOff();
         CurrentScanFile = ScanFolder / name;
         tab.dialogFile = CurrentScanFile;
         tab.manualEnabled = false;

@@ -142,17 +142,22 @@ public:
     // evaluation when one runs (the engine has no lock of its own).
     void WithScannerEngine(std::function<void()> call);
 
+    // A line on the tab from its other controls (the scanner, the settings).
+    void Say(const std::u16string& line);
+
 private:
     struct Running {
         std::filesystem::path image;
         bool continueFlag = false;
         bool consoleFlag = false;
         bool preview = false;
+        // Said on the tab after the result.
+        std::u16string note;
     };
     void Completed(const ScannerJobOutput& out);
     void ScannerEvaluationDone(const Running& job, const ScannerJobOutput& out);
     void ScannerPreviewDone(const Running& job, const ScannerJobOutput& out);
-    void ShowGood(const ScannerJobOutput& out);
+    void ShowGood(const ScannerJobOutput& out, bool store);
     void ShowNotRead(const Running& job, const ScannerJobOutput& out, bool preview);
     void StoreSheet(const ScannerJobOutput& out);
     // The sittings selected when a run starts: every sheet of the run goes

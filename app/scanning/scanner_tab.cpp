@@ -2,6 +2,7 @@
 
 #include "exports/common/export_env.h"
 #include "model/message_texts.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
@@ -234,8 +235,11 @@ void ScannerTab::Build()
         SaveScannerAdjustBtn->setEnabled(adjustments_->saveEnabled);
     });
     connect(ResetAdjScannerBtn, &QPushButton::clicked, this, [this] {
-        adjustments_->ResetAdjScannerBtnClick();
+        const bool saved = adjustments_->ResetAdjScannerBtnClick();
         const AdjustmentInfo& v = *host_.adjustments.values;
+        // The reset changes the size limit too: the tab says to what.
+        reading_->Say(saved ? FormatUiText(GetText(kScannerSettingsResetText), {std::int64_t{v.scannerFileK}})
+                            : GetText(kScannerSettingsNotSavedText));
         const QSignalBlocker a(MinimumScannerDelta), b(ScannerKValBar);
         MinimumScannerDelta->setValue(v.ScannerBrightRulerPos);
         ScannerKValBar->setValue(v.ScannerKValue);

@@ -28,6 +28,9 @@ namespace zembrik {
 // follows), and no record has been started yet.
 inline constexpr UiTextRef kRecordNoProgramText{"NoForm", "ReadingNoticeTexts", 2};
 inline constexpr UiTextRef kNoRecordYetText{"NoForm", "ReadingNoticeTexts", 3};
+// "Reset" of the scanner settings: saved, with the size limit it set, or not saved.
+inline constexpr UiTextRef kScannerSettingsResetText{"NoForm", "ScanDeviceTexts", 4, "d"};
+inline constexpr UiTextRef kScannerSettingsNotSavedText{"NoForm", "ScanDeviceTexts", 5};
 
 struct ScannerTabHost {
     QWidget* page = nullptr;

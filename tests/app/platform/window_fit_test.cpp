@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace zembrik {
 namespace {
 
@@ -33,6 +35,33 @@ TEST(WindowFit, AWindowTooLargeOrOffTheScreenIsBroughtInsideAndOneThatFitsStays)
     small.show();
     EXPECT_EQ(small.frameGeometry().topLeft(), at);
     EXPECT_EQ(small.size(), QSize(area.width() / 3, area.height() / 3));
+}
+
+// Windows nothing placed (the main window, the editors) open in the middle
+// of the screen.
+TEST(WindowFit, AWindowNothingPlacedOpensInTheMiddle)
+{
+    test::QtApp app;
+    FitWindowsToScreen(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_FALSE(area.isEmpty());
+    struct Case {
+        const char* name;
+        QSize size;
+    } cases[] = {
+        {"a small window", area.size() / 3},
+        {"a window wider than the screen", QSize(area.width() + 400, area.height() / 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window(nullptr, Qt::Window);
+        window.resize(c.size);
+        window.show();
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width();
+        EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1);
+        EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1);
+    }
 }
 
 } // namespace

@@ -8,12 +8,14 @@
 #include "lists/own_exam_lists.h"
 #include "model/language_file.h"
 #include "model/list_registry.h"
+#include "model/refusal_texts.h"
 #include "model/settings_records.h"
 #include "model/ui_text_tables.h"
 #include "platform/camera_frames.h"
 #include "platform/cell_grid.h"
 #include "platform/dialogs.h"
 #include "platform/export_worker.h"
+#include "platform/qt_text.h"
 #include "platform/sound_player.h"
 #include "reading/key_capture.h"
 #include "reading/read_gauge.h"
@@ -96,6 +98,8 @@ std::string MarkerLanguage()
 <Caption>r2</Caption><Caption>r3</Caption><Caption>r4</Caption><Caption>r5</Caption><Caption>r6</Caption>
 <Caption>r7</Caption><Caption>FROM-FILE %s</Caption></Object>
 <Object><Name>ReadingNoticeTexts</Name><Caption>SHARED %d</Caption></Object>
+<Object><Name>CameraPictureTexts</Name><Caption>NO-PICTURE</Caption><Caption>SAVED %s %s</Caption>
+<Caption>NOTHING-READ %s|%s|%s</Caption></Object>
 </Form>
 <Form><Name>mainWin</Name><Caption>Z</Caption>
 <Object><Name>DeekMemo</Name><Caption>DEEK-1</Caption><Caption>DEEK-2</Caption></Object>
@@ -530,6 +534,32 @@ TEST_F(CameraReadingTest, ReadsWaitWhileABuildReadsTheSittings)
     EXPECT_EQ(FindScan(instance(), sid)->Answers.view(), u"ABCDEABCDE");
 }
 
+// A picture from disk that reads nothing for the chosen sitting (a card of
+// another kind of sitting) says so once, with the cards the sitting reads.
+TEST_F(CameraReadingTest, APictureThatReadsNothingSaysWhyOnce)
+{
+    int evaluations = 0;
+    reading().evaluate = [&evaluations](const unsigned char*, const std::vector<int>&) {
+        ++evaluations;
+        return EvaluationOutcome{8, {}, SCAN_UNREAD_NO_SHEET};
+    };
+    main->statusBar1()->clearMessage();
+    ReplayFor(Frame("card 52", "101", "ABCDEABCDE"), StudentNumbered(101)->SID, 3);
+    EXPECT_EQ(evaluations, 3);
+    QString cards;
+    for (int card : reading().lastCandidates())
+        cards += (cards.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(card);
+    ASSERT_FALSE(cards.isEmpty());
+    const QString said = QStringLiteral("NOTHING-READ card 52.png|") +
+                         toQString(RefusalText(SCAN_UNREAD_NO_SHEET, true)) + QLatin1Char('|') + cards;
+    EXPECT_EQ(main->statusBar1()->currentMessage(), said);
+    // Once for the press, not at every frame.
+    main->statusBar1()->showMessage(QStringLiteral("other"));
+    reading().ReadFromDiskTimerTimer();
+    EXPECT_EQ(main->statusBar1()->currentMessage(), QStringLiteral("other"));
+    EXPECT_EQ(instance()->scans.count, 0);
+}
+
 TEST_F(CameraReadingTest, UnreadableReplayFileIsReported)
 {
     const fs::path bad = work.path() / "log" / "notes.png";
@@ -813,13 +843,25 @@ TEST_F(CameraReadingTest, SettingsTabOverlayAndAdjustments)
     EXPECT_NE(xml.find("<DupDifference>15</DupDifference>"), std::string::npos);
 
     // Two captures: 0000 and low 0001, then 0002 and low 0003; the low
-    // picture is the camera picture at 320 x 240.
+    // picture is the camera picture at 320 x 240. Each says where it went.
     reading().CaptureBtnClick();
     reading().CaptureBtnClick();
+    EXPECT_EQ(main->statusBar1()->currentMessage(),
+              QStringLiteral("SAVED %1 %2")
+                  .arg(QString::fromStdString((work.path() / "log" / "Resim_0002.bmp").string()),
+                       QString::fromStdString((work.path() / "log" / "Resim_low_0003.bmp").string())));
     for (const char* name : {"Resim_0000.bmp", "Resim_low_0001.bmp", "Resim_0002.bmp", "Resim_low_0003.bmp"})
         EXPECT_TRUE(fs::exists(work.path() / "log" / name)) << name;
     EXPECT_EQ(QImage(QString::fromStdString((work.path() / "log" / "Resim_low_0001.bmp").string())).size(),
               QSize(320, 240));
+}
+
+TEST_F(CameraReadingTest, SavingWithoutACameraPictureSaysSo)
+{
+    ASSERT_TRUE(reading().currentFrame().isNull());
+    reading().CaptureBtnClick();
+    EXPECT_EQ(main->statusBar1()->currentMessage(), QStringLiteral("NO-PICTURE"));
+    EXPECT_FALSE(fs::exists(work.path() / "log" / "Resim_0000.bmp"));
 }
 
 TEST_F(CameraReadingTest, WithoutCamerasTheNotConnectedLabelShows)

@@ -4,6 +4,10 @@
 #include "scanning/scanner_acquisition.h"
 #include "scanning/scanner_reading.h"
 
+#include "model/language_file.h"
+#include "model/ui_text_format.h"
+#include "model/ui_text_tables.h"
+#include "model/utf.h"
 #include "platform/sane_scanner.h"
 #include "sheetgen/scan_request.h"
 #include "support/temp_dir.h"
@@ -120,6 +124,68 @@ TEST_F(Acquisition, PagesDuringAnEvaluationWaitTheirTurn)
     EXPECT_EQ(QImageReader(QStringLiteral("scans/Captured0004.jpg")).size(), QSize(400, 546));
     EXPECT_EQ(acquisition.CapturedImageCounter, 5);
     EXPECT_FALSE(acquisition.running());
+}
+
+// "Start" that brings no page, and a page that cannot be saved, say why on
+// the tab.
+TEST_F(Acquisition, ScansThatBringNoPageSayWhy)
+{
+    ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_en.xml"));
+    struct Case {
+        const char* name;
+        bool listed; // the chosen scanner is listed
+        int pages;
+        const char* error;
+        std::u16string said;
+    } cases[] = {
+        {"no scanner at all", false, 0, "Invalid argument", GetText(kNoScannerFoundText)},
+        {"a failing scanner", true, 0, "Device busy",
+         FormatUiText(GetText(kScannerFailedText), {u"Test Scanner", u"Device busy"})},
+        {"a failure after a page", true, 1, "Document feeder jammed",
+         FormatUiText(GetText(kScannerFailedText), {u"Test Scanner", u"Document feeder jammed"})},
+        {"an empty feeder", true, 0, "", FormatUiText(GetText(kScannerGaveNoPageText), {u"Test Scanner"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScannerAcquisition acquisition(
+            *reading, [] { return std::size_t{0}; }, nullptr,
+            [&c](const std::string&, const std::function<void(QImage)>& page, const std::function<bool()>&,
+                 std::string& error) {
+                for (int i = 0; i < c.pages; ++i) {
+                    QImage p(480, 700, QImage::Format_RGB888);
+                    p.fill(Qt::white);
+                    page(p);
+                }
+                error = c.error;
+                return c.pages;
+            });
+        if (c.listed) {
+            acquisition.sources = {{"test:0", "Test Scanner"}};
+            acquisition.SelectScannerComboChange(1);
+        }
+        acquisition.StartScanningBtnClick();
+        ASSERT_TRUE(acquisition.waitUntilDone(20000));
+        ASSERT_FALSE(reading->tab.memo.empty());
+        EXPECT_EQ(reading->tab.memo.back(), c.said);
+    }
+
+    // The scan folder is gone: the page is named, not read.
+    reading->ScanFolder = "gone";
+    ScannerAcquisition acquisition(*reading, [] { return std::size_t{0}; });
+    QImage page(480, 700, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    const std::size_t jobsBefore = jobs.size();
+    acquisition.PageArrived(page);
+    ASSERT_FALSE(reading->tab.memo.empty());
+    // The file and the system's reason, which differs between systems.
+    const std::u16string said = reading->tab.memo.back();
+    const std::u16string text = FormatUiText(GetText(kPageNotSavedText), {u"gone/Captured0000.jpg", u"@"});
+    const std::size_t reason = text.find(u'@');
+    EXPECT_TRUE(said.starts_with(text.substr(0, reason))) << Utf16ToUtf8(said);
+    EXPECT_TRUE(said.ends_with(text.substr(reason + 1))) << Utf16ToUtf8(said);
+    EXPECT_GT(said.size(), text.size()) << "a reason is given";
+    EXPECT_EQ(jobs.size(), jobsBefore);
+    InstallTextTables(nullptr);
 }
 
 TEST_F(Acquisition, SaneTestBackendFeedsTenPagesThenNoDocuments)

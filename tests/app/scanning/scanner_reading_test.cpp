@@ -240,6 +240,11 @@ TEST_F(ScannerRoad, AFolderAnotherRunHoldsIsNotStarted)
     ASSERT_FALSE(memo.empty());
     EXPECT_EQ(memo.back(), u"Another reading run is using the folder scans; try again when it has finished.");
     EXPECT_EQ(road->tab.memo.back(), memo.back());
+    // The refused run started no record: no result file, the button as it was.
+    EXPECT_FALSE(road->ResultLogOn);
+    EXPECT_FALSE(road->tab.recordOn);
+    for (const auto& entry : fs::directory_iterator("scans"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("TaramaSonucu")) << entry.path();
 
     other.release();
     road->StartBtnClick();
@@ -680,6 +685,9 @@ TEST_F(ScannerRoad, PreviewRepeatsTheFileUntilClosedOrReadForReal)
     EXPECT_TRUE(road->tab.previewButtonsVisible);
     EXPECT_FALSE(road->tab.testModeEnabled);
     EXPECT_EQ(road->tab.memo.size(), 2u);
+    // The tab offers to read for real: the previews stored nothing.
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(Instance()->scans.count, 0);
 
     road->ReadOnceWithCurrentSettingsBtnClick();
     job.open();
@@ -687,6 +695,7 @@ TEST_F(ScannerRoad, PreviewRepeatsTheFileUntilClosedOrReadForReal)
     EXPECT_FALSE(job.inputs.back().preview) << "the next evaluation is a normal one";
     for (std::size_t i = 0; i + 1 < job.inputs.size(); ++i) EXPECT_TRUE(job.inputs[i].preview) << i;
     EXPECT_FALSE(road->tab.previewButtonsVisible);
+    EXPECT_EQ(stored, std::vector<int>{1}) << "stored once, by the read for real";
     EXPECT_EQ(Instance()->scans.count, 1);
 
     // Closed without reading: the loop ends and the tab is cleared.
@@ -699,10 +708,44 @@ TEST_F(ScannerRoad, PreviewRepeatsTheFileUntilClosedOrReadForReal)
     job.open();
     Settle();
     EXPECT_FALSE(road->StopScanChain);
+    EXPECT_EQ(stored, std::vector<int>{1}) << "left without reading: nothing more stored";
+    EXPECT_EQ(Instance()->scans.count, 1);
     EXPECT_TRUE(road->tab.memo.empty());
     EXPECT_TRUE(road->tab.image.empty());
     EXPECT_TRUE(road->tab.testModeEnabled);
     EXPECT_FALSE(road->tab.testModeChecked);
+}
+
+// A file chosen outside the scan folder is read from a copy there and
+// stays where it is; a preview reads it where it lies.
+TEST_F(ScannerRoad, AFileOutsideTheScanFolderIsReadFromACopy)
+{
+    ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_en.xml"));
+    fs::create_directory("desk");
+    std::ofstream("desk/s1.jpg") << "sheet";
+    std::ofstream("scans/s1.jpg") << "another scan of that name";
+    road->LoadScanFile("desk/s1.jpg");
+    Settle();
+    ASSERT_EQ(job.inputs.size(), 1u);
+    EXPECT_EQ(job.inputs[0].image, fs::path("scans") / "s1_1.jpg");
+    EXPECT_EQ(stored, std::vector<int>{1});
+    EXPECT_TRUE(fs::exists("desk/s1.jpg"));
+    EXPECT_EQ(fs::file_size("scans/s1_1.jpg"), fs::file_size("desk/s1.jpg"));
+    ASSERT_FALSE(road->tab.memo.empty());
+    EXPECT_EQ(road->tab.memo.back(), u"desk/s1.jpg lies outside the scan folder: it was read from the copy "
+                                     u"scans/s1_1.jpg and stays where it is.");
+    for (const auto& entry : fs::directory_iterator("desk")) EXPECT_EQ(entry.path().filename(), "s1.jpg");
+
+    road->TestModeClick(true);
+    job.close();
+    road->LoadScanFile("desk/s1.jpg");
+    job.waitStarted(2);
+    road->ClosePreviewBtnClick();
+    job.open();
+    Settle();
+    EXPECT_EQ(job.inputs[1].image, fs::path("desk") / "s1.jpg");
+    EXPECT_FALSE(fs::exists("scans/s1_2.jpg")) << "no copy for a preview";
+    InstallTextTables(nullptr);
 }
 
 TEST_F(ScannerRoad, BatchRunPrintsProgressAndEnds)

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace zembrik {
@@ -49,7 +50,7 @@ protected:
         host.adjustments.setEngine = [](const AdjustmentInfo&) {};
         host.saveSettings = [this](const AdjustmentInfo&, const fs::path& folder) {
             savedFolders.push_back(folder);
-            return true;
+            return settingsWritable;
         };
         host.reading.job = [](const ScannerJobInput& in) {
             ScannerJobOutput out;
@@ -84,8 +85,37 @@ protected:
     QWidget page;
     AdjustmentInfo values{};
     std::vector<fs::path> savedFolders;
+    bool settingsWritable = true;
     std::unique_ptr<ScannerTab> tab;
 };
+
+// "Reset" says the size limit it set, or that the file was not written;
+// "Start" with no scanner says there is none.
+TEST_F(ScannerTabTest, ResetAndStartSayWhatTheyDid)
+{
+    values.scannerFileK = 110;
+    tab->ResetAdjScannerBtn->click();
+    EXPECT_EQ(values.scannerFileK, 85);
+    EXPECT_EQ(tab->ScannerResultsMemo->toPlainText(),
+              toQString(FormatUiText(GetText(kScannerSettingsResetText), {std::int64_t{85}})));
+    settingsWritable = false;
+    tab->ResetAdjScannerBtn->click();
+    EXPECT_TRUE(tab->ScannerResultsMemo->toPlainText().endsWith(toQString(GetText(kScannerSettingsNotSavedText))));
+
+    // SANE without a backend finds no scanner.
+    fs::create_directory("sane");
+    const char* before = std::getenv("SANE_CONFIG_DIR");
+    const std::string kept = before != nullptr ? before : "";
+    setenv("SANE_CONFIG_DIR", fs::absolute("sane").c_str(), 1);
+    tab->StartScanningBtn->click();
+    ASSERT_TRUE(tab->acquisition().waitUntilDone(60000));
+    if (before != nullptr)
+        setenv("SANE_CONFIG_DIR", kept.c_str(), 1);
+    else
+        unsetenv("SANE_CONFIG_DIR");
+    EXPECT_TRUE(tab->ScannerResultsMemo->toPlainText().endsWith(toQString(GetText(kNoScannerFoundText))))
+        << tab->ScannerResultsMemo->toPlainText().toStdString();
+}
 
 TEST_F(ScannerTabTest, ARunShowsItsStateAndTheRecordOpens)
 {
