@@ -68,6 +68,8 @@ public:
     // Makes no own exam current and clears the own exam list's selection (the window sets it):
     // one exam, catalogue or own, is current at a time.
     std::function<void()> clearCurrentOwnExam;
+    // The own exam's sitting lost a sheet on the Scans tab: its row shows the new count.
+    std::function<void(const ExamInstance&)> ownSittingSheetsChanged;
 
     // Working context: the window's current records, shared with its other parts.
     CurrentSelections& selections;
@@ -98,6 +100,8 @@ public:
     // A sheet was stored in `instance` by a reading, for `studentId` (0:
     // not known): its row and the result commands follow.
     void SheetAdded(const ExamInstance& instance, int studentId = 0);
+    // The student list's part of it, for a sheet of either exam's sitting.
+    void ListPupilOfSheet(const ExamInstance& instance, int studentId);
     void ShowSelectedExamLabel();
     // The rows keep their record ids through a sort; these rewrite the
     // numbers and keep the record `selectedId` selected (and current).
@@ -174,6 +178,15 @@ private:
     void PushCatalogueRequest();
     void ClearReportRequests();
     void RefillClassSelect(int schoolId);
+    // The sitting the Scans tab lists, scores, shows and deletes in: the own
+    // exam's while one is current, else the catalogue exam's. An own sitting
+    // is shown for a chosen school only, as it is read.
+    Exam* ShownExam() const { return selections.CurrentMyExam != nullptr ? selections.CurrentMyExam : CurrentExam; }
+    ExamInstance* ShownInstance() const
+    {
+        if (selections.CurrentMyExam == nullptr) return CurrentInstance;
+        return CurrentSchool != nullptr ? selections.CurrentMyInstance : nullptr;
+    }
     int UserClassId() const { return user_.CID; }
     // The student rows of the school and class under the current filters.
     StudentListFilter StudentFilter(int schoolId, int classId) const;

@@ -229,9 +229,14 @@ void CatalogueLists::SheetAdded(const ExamInstance& instance, int studentId)
     SetWanted(SaveDatabaseBtn, user_.SendExamResultsAuthorized != 0);
     SetWanted(SaveAllBtn, user_.SendExamResultsAuthorized != 0);
     ShowSittingCounts(host_.instanceGrid, instanceRows_, instance);
+    ListPupilOfSheet(instance, studentId);
+}
+
+void CatalogueLists::ListPupilOfSheet(const ExamInstance& instance, int studentId)
+{
     // A sheet of a student the roster leaves out of the exam lists them now,
     // so the reading's row can be found and selected.
-    if (&instance != CurrentInstance) return;
+    if (&instance != ShownInstance()) return;
     // A listed pupil's sheet changes neither the list nor what it leaves
     // out: the whole roster is gone through only for another's.
     if (studentId > 0 && RowOfId(studentRows_, studentId) > 0) return;

@@ -78,6 +78,10 @@ OwnExamLists::OwnExamLists(const OwnExamListsHost& host, QObject* parent)
     editorHost_.lists = &Lists();
     editorHost_.fillMyExamList = [this] { FillMyExamListGrid(); };
     editorHost_.selectMyExamRow = [this](int eid) { return SelectExamById(eid); };
+    host_.catalogue->ownSittingSheetsChanged = [this](const ExamInstance& instance) {
+        ShowSittingCounts(host_.instanceGrid, instanceRows_, instance);
+        SetResultButtons(CurrentMyInstance);
+    };
     for (CellGridView* g : {host_.examGrid, host_.instanceGrid}) {
         g->setFocusPolicy(Qt::StrongFocus);
         g->installEventFilter(this);
@@ -392,7 +396,7 @@ void OwnExamLists::MyExamListGridSelectCell(int row)
     }
 
     if (CurrentMyExam != nullptr && CurrentMyInstance != nullptr && cat.CurrentSchool != nullptr) {
-        cat.ShowStudentScores(CurrentMyExam, CurrentMyInstance);
+        // Lists the pupils of the exam's grade and scores them in the sitting.
         ApplyStudentGrade(CurrentMyExam->GradeID);
         SetResultButtons(CurrentMyInstance);
         UpdateMyExamInstanceButtons();
@@ -461,7 +465,6 @@ void OwnExamLists::MyInstanceListGridSelectCell(int row)
         CurrentMyInstance = instance;
         SetResultButtons(instance);
         if (exam != nullptr && instance != nullptr) {
-            cat.ShowStudentScores(exam, instance);
             ApplyStudentGrade(exam->GradeID);
         } else {
             cat.ClearResultColumns();
@@ -486,11 +489,12 @@ void OwnExamLists::SetResultButtons(ExamInstance* instance)
     SetWanted(SaveMyDatabaseBtn, sheets && host_.catalogue->user().SendMyExamResultsAuthorized != 0);
 }
 
-void OwnExamLists::SheetAdded(const ExamInstance& instance)
+void OwnExamLists::SheetAdded(const ExamInstance& instance, int studentId)
 {
     SetWanted(ExportMyExamOpticalBtn, true);
     SetWanted(SaveMyDatabaseBtn, host_.catalogue->user().SendMyExamResultsAuthorized != 0);
     ShowSittingCounts(host_.instanceGrid, instanceRows_, instance);
+    host_.catalogue->ListPupilOfSheet(instance, studentId);
 }
 
 void OwnExamLists::ApplyStudentGrade(int gradeId) { host_.catalogue->ApplyStudentGrade(gradeId); }

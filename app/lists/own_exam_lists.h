@@ -72,9 +72,9 @@ public:
     void MySchoolSelectChange();
     void ShowSelectedMyExamLabel();
     void UpdateMyExamInstanceButtons();
-    // A sheet was stored in `instance` by a reading: its row and the result
-    // commands follow.
-    void SheetAdded(const ExamInstance& instance);
+    // A sheet was stored in `instance` by a reading, for `studentId` (0: not
+    // known): its row, the student list and the result commands follow.
+    void SheetAdded(const ExamInstance& instance, int studentId = 0);
     // The selector reset's own-exam step: default filters, grade by the user.
     void ResetForUser();
     // Forgets the current records and empties both lists.

@@ -80,8 +80,10 @@ StudentListFilter CatalogueLists::StudentFilter(int schoolId, int classId) const
     f.school = std::max(schoolId, 0);
     f.cls = classId;
     f.grade = StudentGradeFilter;
-    f.catalogueExam = CurrentExam;
-    f.instance = CurrentExam != nullptr ? CurrentInstance : nullptr;
+    // An own exam lists by the own roster's flag, a catalogue exam by its roster.
+    f.myExam = selections.CurrentMyExam;
+    f.catalogueExam = f.myExam != nullptr ? nullptr : CurrentExam;
+    f.instance = ShownExam() != nullptr ? ShownInstance() : nullptr;
     f.developerMode = developerMode_;
     f.userType = user_.UserType;
     f.userId = user_.UserID;
@@ -120,8 +122,8 @@ bool CatalogueLists::ListStudents(int schoolId, int classId)
     ++studentRowsMade_;
     prepared_.reset();
     StCount->setText(QString::number(studentRows_.size()));
-    if (CurrentExam != nullptr && CurrentInstance != nullptr)
-        return ScoreStudentRows(CurrentExam, CurrentInstance, scored);
+    if (ShownExam() != nullptr && ShownInstance() != nullptr)
+        return ScoreStudentRows(ShownExam(), ShownInstance(), scored);
     ShowUncountedSheets(nullptr, nullptr);
     return true;
 }
@@ -147,8 +149,8 @@ bool CatalogueLists::PrepareSitting(Exam* exam, ExamInstance* instance)
 
 bool CatalogueLists::PrepareChoice(int schoolId, int classId)
 {
-    if (CurrentExam == nullptr || CurrentInstance == nullptr) return true;
-    return PrepareList(CurrentExam, CurrentInstance, StudentFilter(schoolId, classId));
+    if (ShownExam() == nullptr || ShownInstance() == nullptr) return true;
+    return PrepareList(ShownExam(), ShownInstance(), StudentFilter(schoolId, classId));
 }
 
 bool CatalogueLists::PrepareList(Exam* exam, ExamInstance* instance, const StudentListFilter& filter)
@@ -440,11 +442,13 @@ void CatalogueLists::StudentList1SelectCell(int row)
     const int id = IdAt(studentRows_, row);
     if (id > 0) {
         CurrentStudent = FindStudent(Lists(), id);
-        if (CurrentStudent != nullptr && CurrentExam != nullptr && CurrentInstance != nullptr) {
-            if (Scan* sheet = CountedSheet(CurrentExam, CurrentInstance, CurrentStudent->SID)) {
+        Exam* exam = ShownExam();
+        ExamInstance* instance = ShownInstance();
+        if (CurrentStudent != nullptr && exam != nullptr && instance != nullptr) {
+            if (Scan* sheet = CountedSheet(exam, instance, CurrentStudent->SID)) {
                 SetWanted(DeleteResultBtn, true);
-                ShowStudentAnswers(CurrentExam, *CurrentStudent, sheet);
-                ShowPupilSheets(*CurrentExam, *CurrentInstance, CurrentStudent->SID);
+                ShowStudentAnswers(exam, *CurrentStudent, sheet);
+                ShowPupilSheets(*exam, *instance, CurrentStudent->SID);
                 return;
             }
             SetWanted(DeleteResultBtn, false);
@@ -523,25 +527,30 @@ void CatalogueLists::ShowStudentAnswers(Exam* exam, const Student& student, Scan
 
 void CatalogueLists::DeleteResultBtnClick()
 {
-    if (CurrentExam == nullptr || CurrentInstance == nullptr || CurrentStudent == nullptr) return;
-    Scan* sheet = CountedSheet(CurrentExam, CurrentInstance, CurrentStudent->SID);
+    Exam* exam = ShownExam();
+    ExamInstance* instance = ShownInstance();
+    if (exam == nullptr || instance == nullptr || CurrentStudent == nullptr) return;
+    Scan* sheet = CountedSheet(exam, instance, CurrentStudent->SID);
     if (sheet == nullptr) return;
     const QString text = toQString(CurrentStudent->Name) + QLatin1Char(' ') + toQString(CurrentStudent->Last) +
                          QLatin1Char(' ') + toQString(GetText(kDeleteSheetText));
     if (!AppDialogs().askYesNo(nullptr, text, toQString(GetText(kQuestionCaptionText)))) return;
-    RemoveScan(CurrentInstance, sheet);
+    RemoveScan(instance, sheet);
     // Results across exams go by this stamp; a deletion changes them too.
-    CurrentInstance->LastModified = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
+    instance->LastModified = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
     // Another sheet of the pupil's counts now, and his row shows it.
-    ShowStudentScoreRow(CurrentExam, CountedSheet(CurrentExam, CurrentInstance, CurrentStudent->SID),
-                        SelectedRow(host_.studentGrid));
-    ShowUncountedSheets(CurrentExam, CurrentInstance);
-    const int instanceRow = SelectedRow(host_.instanceGrid);
-    if (instanceRow > 0 && instanceRow <= static_cast<int>(instanceRows_.size())) {
-        instanceRows_[static_cast<std::size_t>(instanceRow - 1)].cells[3] =
-            QString::number(SittingSheetCount(*CurrentInstance));
-        ShowRows(host_.instanceGrid, instanceRows_, 5, false);
-        SelectRow(host_.instanceGrid, instanceRow);
+    ShowStudentScoreRow(exam, CountedSheet(exam, instance, CurrentStudent->SID), SelectedRow(host_.studentGrid));
+    ShowUncountedSheets(exam, instance);
+    if (exam == selections.CurrentMyExam) {
+        if (ownSittingSheetsChanged) ownSittingSheetsChanged(*instance);
+    } else {
+        const int instanceRow = SelectedRow(host_.instanceGrid);
+        if (instanceRow > 0 && instanceRow <= static_cast<int>(instanceRows_.size())) {
+            instanceRows_[static_cast<std::size_t>(instanceRow - 1)].cells[3] =
+                QString::number(SittingSheetCount(*instance));
+            ShowRows(host_.instanceGrid, instanceRows_, 5, false);
+            SelectRow(host_.instanceGrid, instanceRow);
+        }
     }
     SortSelectChange();
 }

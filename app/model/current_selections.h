@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/read_sections.h"
+
 namespace zembrik {
 
 struct School;
@@ -23,12 +25,14 @@ struct CurrentSelections {
     Class* CurrentMyClass = nullptr;
     Teacher* CurrentMyTeacher = nullptr;
     Student* CurrentMyStudent = nullptr;
+    // The sections the reading roads read cards for.
+    ReadSections SectionChoice{};
 
     bool empty() const
     {
-        const void* all[] = {CurrentSchool,  CurrentExam,      CurrentInstance, CurrentClass,
-                             CurrentStudent, CurrentTeacher,   CurrentMyExam,   CurrentMyInstance,
-                             CurrentMyClass, CurrentMyTeacher, CurrentMyStudent};
+        const void* all[] = {CurrentSchool,  CurrentExam,      CurrentInstance,  CurrentClass,
+                             CurrentStudent, CurrentTeacher,   CurrentMyExam,    CurrentMyInstance,
+                             CurrentMyClass, CurrentMyTeacher, CurrentMyStudent, SectionChoice.exam};
         for (const void* p : all)
             if (p != nullptr) return false;
         return true;

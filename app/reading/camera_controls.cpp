@@ -537,8 +537,13 @@ void CameraReading::RefreshCounters()
 void CameraReading::ScanBySectsBtnClick()
 {
     if (sections_ != nullptr) sections_->close();
-    sections_ = new ScanBySectsForm(host_.tabs != nullptr ? host_.tabs->window() : nullptr, LayoutExam());
+    sections_ = new ScanBySectsForm(host_.tabs != nullptr ? host_.tabs->window() : nullptr, LayoutExam(),
+                                    host_.current != nullptr ? host_.current->SectionChoice : ReadSections{});
     connect(sections_, &QObject::destroyed, this, [this] { sections_ = nullptr; });
+    // Every reading road reads for the sections chosen here until another choice.
+    connect(sections_, &QDialog::accepted, this, [this, form = sections_] {
+        if (host_.current != nullptr) host_.current->SectionChoice = form->Chosen();
+    });
     sections_->show();
 }
 

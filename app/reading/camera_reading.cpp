@@ -177,6 +177,7 @@ ReadingContext CameraReading::Context()
         c.catalogueInstance = s->CurrentInstance;
         c.ownExam = s->CurrentMyExam;
         c.ownInstance = s->CurrentMyInstance;
+        c.sections = s->SectionChoice;
     }
     rowIds_.clear();
     if (host_.catalogue != nullptr)

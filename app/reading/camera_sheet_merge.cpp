@@ -13,7 +13,8 @@ char16_t ReadAt(const CameraRead& read, std::size_t at) { return at < read.answe
 
 } // namespace
 
-bool MergeCameraRead(const Exam* exam, Scan* stored, const CameraRead& read, int first, int last)
+bool MergeCameraRead(const Exam* exam, Scan* stored, const CameraRead& read, int first, int last,
+                     const ReadSections& chosen)
 {
     const bool convert = read.booklet != 0 && read.booklet != stored->Set;
     std::u16string text = stored->Answers.str();
@@ -21,7 +22,8 @@ bool MergeCameraRead(const Exam* exam, Scan* stored, const CameraRead& read, int
     int offset = 0;
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
         if (s->SectionID >= first && s->SectionID <= last) {
-            for (int k = 0; k < s->NumQS; ++k) {
+            const bool writes = ReadWritesSection(exam, first, last, chosen, s->SectionID);
+            for (int k = 0; writes && k < s->NumQS; ++k) {
                 int target = k;
                 if (convert) target = MapQuestionToBooklet(exam, s->SectionID, offset + k, read.booklet, stored->Set);
                 // A negative place wraps past kSheetRoom and is skipped.
@@ -33,6 +35,7 @@ bool MergeCameraRead(const Exam* exam, Scan* stored, const CameraRead& read, int
                 }
                 ++pos;
             }
+            if (!writes) pos += static_cast<std::size_t>(std::max(0, s->NumQS));
         }
         offset += s->NumQS;
     }
@@ -45,13 +48,18 @@ bool MergeCameraRead(const Exam* exam, Scan* stored, const CameraRead& read, int
     return changed;
 }
 
-std::u16string SpreadCameraRead(const Exam* exam, const CameraRead& read, int first, int last)
+std::u16string SpreadCameraRead(const Exam* exam, const CameraRead& read, int first, int last,
+                                const ReadSections& chosen)
 {
     std::u16string out;
     std::size_t pos = 0;
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
         const bool inside = s->SectionID >= first && s->SectionID <= last;
-        for (int k = 0; k < s->NumQS; ++k) out.push_back(inside ? ReadAt(read, pos++) : u'_');
+        const bool writes = ReadWritesSection(exam, first, last, chosen, s->SectionID);
+        for (int k = 0; k < s->NumQS; ++k) {
+            const char16_t answer = inside ? ReadAt(read, pos++) : u'_';
+            out.push_back(writes ? answer : u'_');
+        }
     }
     if (out.size() > kSheetRoom) out.resize(kSheetRoom);
     return out;

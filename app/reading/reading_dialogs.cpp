@@ -103,7 +103,8 @@ void CountersForm::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-ScanBySectsForm::ScanBySectsForm(QWidget* parent, const Exam* exam) : QDialog(parent)
+ScanBySectsForm::ScanBySectsForm(QWidget* parent, const Exam* exam, const ReadSections& shown)
+    : QDialog(parent), exam_(exam)
 {
     setObjectName(QStringLiteral("ScanBySectsForm"));
     setWindowTitle(QStringLiteral("Parçalı Okuma"));
@@ -148,6 +149,15 @@ ScanBySectsForm::ScanBySectsForm(QWidget* parent, const Exam* exam) : QDialog(pa
             SectChk[static_cast<std::size_t>(i)]->setEnabled(true);
         }
     }
+    // Opened again for the same exam, it shows the sections read now.
+    if (exam != nullptr && shown.exam == exam && shown.ids != 0 && sectionCount_ > 0) {
+        SectsRadio->setChecked(true);
+        for (int i = 0; i < sectionCount_; ++i)
+            SectChk[static_cast<std::size_t>(i)]->setChecked(shown.covers(exam, i + 1));
+    }
+    for (QCheckBox* box : SectChk) connect(box, &QCheckBox::toggled, this, &ScanBySectsForm::UpdateOkButton);
+    connect(SectsRadio, &QRadioButton::toggled, this, &ScanBySectsForm::UpdateOkButton);
+    UpdateOkButton();
     connect(SectsRadio, &QRadioButton::clicked, this, &ScanBySectsForm::SectsRadioClick);
     connect(AllSectsRadio, &QRadioButton::clicked, this, &ScanBySectsForm::AllSectsRadioClick);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -173,5 +183,17 @@ void ScanBySectsForm::AllSectsRadioClick()
 {
     if (AllSectsRadio->isChecked()) ClearBoxes();
 }
+
+ReadSections ScanBySectsForm::Chosen() const
+{
+    ReadSections chosen;
+    if (!SectsRadio->isChecked() || exam_ == nullptr) return chosen;
+    for (int i = 0; i < sectionCount_; ++i)
+        if (SectChk[static_cast<std::size_t>(i)]->isChecked()) chosen.ids |= 1U << i;
+    if (chosen.ids != 0) chosen.exam = exam_;
+    return chosen;
+}
+
+void ScanBySectsForm::UpdateOkButton() { OKButton->setEnabled(!SectsRadio->isChecked() || Chosen().ids != 0); }
 
 } // namespace zembrik

@@ -2,6 +2,8 @@
 // Two small windows of the reading tabs: the camera reading counters and
 // the choice of the sections being read.
 
+#include "model/read_sections.h"
+
 #include <QDialog>
 
 #include <array>
@@ -36,15 +38,21 @@ protected:
 class ScanBySectsForm : public QDialog {
     Q_OBJECT
 public:
-    ScanBySectsForm(QWidget* parent, const Exam* exam);
+    // Lists the sections of `exam`, showing `shown` when it was made for it.
+    ScanBySectsForm(QWidget* parent, const Exam* exam, const ReadSections& shown = {});
     std::array<QCheckBox*, 6> SectChk{};
     QRadioButton *SectsRadio = nullptr, *AllSectsRadio = nullptr;
     QPushButton *OKButton = nullptr, *CancelButton = nullptr;
     void SectsRadioClick();
     void AllSectsRadioClick();
+    // The sections the dialog chooses: none ("Tümü") reads them all.
+    ReadSections Chosen() const;
 
 private:
     void ClearBoxes();
+    // "Tamam" takes "Bölümler" only with a section ticked.
+    void UpdateOkButton();
+    const Exam* exam_ = nullptr;
     int sectionCount_ = 0;
 };
 

@@ -154,11 +154,17 @@ void ReadingTimer::Handle(const ReadingContext& context, CameraRead read, bool n
         feedback_.SheetAdded(instance, own, sid);
     };
 
-    if (Scan* stored = FindScan(instance, sid)) {
+    Scan* stored = FindScan(instance, sid);
+    if (stored == nullptr) {
+        // A first sheet holds the read's sections, blanks elsewhere.
+        read.answers = SpreadCameraRead(exam, read, first, last, context.sections);
+        read.part = u'o';
+    }
+    if (stored != nullptr) {
         // A blank card over a pupil's answers changes nothing, as a read
         // that matches them does.
-        const bool changed =
-            !BlankReadKeepsSheet(stored, read.answers) && MergeCameraRead(exam, stored, read, first, last);
+        const bool changed = !BlankReadKeepsSheet(stored, read.answers) &&
+                             MergeCameraRead(exam, stored, read, first, last, context.sections);
         if (newSheet) feedback_.PlayBlipSound();
         feedback_.SetGauge(true);
         if (changed || newSheet) {
@@ -167,8 +173,6 @@ void ReadingTimer::Handle(const ReadingContext& context, CameraRead read, bool n
             feedback_.ShowStudentScoreRow(exam, stored, row);
         }
     } else if (!AllBlank(read.answers)) {
-        read.answers = SpreadCameraRead(exam, read, first, last);
-        read.part = u'o';
         store(read);
     } else {
         if (sid == PreviousRead.SID && read.booklet == PreviousRead.Set) {

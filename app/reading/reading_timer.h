@@ -4,6 +4,7 @@
 // instance, and tell the window what to show and play.
 
 #include "model/exam_records.h"
+#include "model/read_sections.h"
 #include "model/roster_records.h"
 #include "reading/camera_read.h"
 #include "reading/key_capture.h"
@@ -55,6 +56,8 @@ struct ReadingContext {
     const std::vector<int>* studentRowIds = nullptr;
     // Seconds since 1970 for LastModified.
     std::uint32_t now = 0;
+    // The sections cards are read for.
+    ReadSections sections{};
 };
 
 // Why a camera read cannot be taken: none, a school must be chosen first,

@@ -293,6 +293,7 @@ void ScannerReading::StoreSheet(const ScannerJobOutput& out)
     context.currentMyExam = target_.myExam;
     context.currentInstance = target_.instance;
     context.currentMyInstance = target_.myInstance;
+    context.sections = target_.sections;
     const long long now = Now();
     context.now = static_cast<std::uint32_t>(now);
     if (host_.dateTimeText) context.instanceTimeText = host_.dateTimeText(now);
@@ -309,6 +310,7 @@ void ScannerReading::TakeRunTarget()
         target_.myExam = current->CurrentMyExam;
         target_.instance = current->CurrentInstance;
         target_.myInstance = current->CurrentMyInstance;
+        target_.sections = current->SectionChoice;
     }
 }
 

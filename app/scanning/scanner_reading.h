@@ -232,6 +232,7 @@ private:
         Exam* myExam = nullptr;
         ExamInstance* instance = nullptr;
         ExamInstance* myInstance = nullptr;
+        ReadSections sections{};
     };
     RunTarget target_;
     // Scans on the correction list since the program started, by path, with

@@ -27,7 +27,7 @@ bool AllBlankAnswers(const Scan* sheet)
     return true;
 }
 
-bool HoldsAnswersOutsidePart(const Exam* exam, const Scan* sheet, char16_t part)
+bool HoldsAnswersOutsideRead(const Exam* exam, const Scan* sheet, char16_t part, const ReadSections& chosen)
 {
     int first = 0;
     int last = 0;
@@ -36,7 +36,7 @@ bool HoldsAnswersOutsidePart(const Exam* exam, const Scan* sheet, char16_t part)
     std::size_t start = 0;
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next) {
         const std::size_t end = std::min(held.size(), start + static_cast<std::size_t>(std::max(0, s->NumQS)));
-        const bool outside = s->SectionID < first || s->SectionID > last;
+        const bool outside = !ReadWritesSection(exam, first, last, chosen, s->SectionID);
         for (std::size_t p = start; outside && p < end; ++p)
             if (held[p] != u'_') return true;
         start = end;
@@ -106,8 +106,9 @@ ScannerStoreResult StoreScannerRead(ListRegistry& lists, const ScannerParsedRead
     // read in another booklet is turned into its order; a read that leaves
     // nothing of the stored answers, or a sheet still unsettled, takes the
     // read's booklet.
-    const bool keepBooklet = existed && sheet->Set != 0 && HoldsAnswersOutsidePart(exam, sheet, part);
-    sheet = BuildSheetFromScannerRead(exam, sheet, static_cast<char16_t>(read.set), part, 1, keepBooklet, answers);
+    const bool keepBooklet = existed && sheet->Set != 0 && HoldsAnswersOutsideRead(exam, sheet, part, context.sections);
+    sheet = BuildSheetFromScannerRead(exam, sheet, static_cast<char16_t>(read.set), part, 1, keepBooklet, answers,
+                                      context.sections);
     result.cuts = ScannerFieldCuts(exam, part, 1, answers.size());
 
     instance->LastModified = context.now;

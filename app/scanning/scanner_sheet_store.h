@@ -37,6 +37,8 @@ struct ScannerStoreContext {
     // The sittings selected in the lists: a sheet of their exam goes there.
     ExamInstance* currentInstance = nullptr;
     ExamInstance* currentMyInstance = nullptr;
+    // The sections cards are read for: a read keeps the others of the sheet.
+    ReadSections sections{};
 };
 
 struct ScannerStoreResult {

@@ -159,8 +159,13 @@ std::vector<ScannerFieldCut> ScannerFieldCuts(const Exam* exam, char16_t part, i
     return cuts;
 }
 
+bool ReadWritesSection(const Exam* exam, int first, int last, const ReadSections& chosen, int sectionId)
+{
+    return sectionId >= first && sectionId <= last && chosen.covers(exam, sectionId);
+}
+
 Scan* BuildSheetFromScannerRead(const Exam* exam, Scan* sheet, char16_t bookletLetter, char16_t part, int groupKey,
-                                bool keepBooklet, std::u16string_view text)
+                                bool keepBooklet, std::u16string_view text, const ReadSections& chosen)
 {
     int first = 0;
     int last = 0;
@@ -190,6 +195,7 @@ Scan* BuildSheetFromScannerRead(const Exam* exam, Scan* sheet, char16_t bookletL
     for (const Section* s = exam->sections.head; s != nullptr; start += s->NumQS, s = s->next) {
         if (next >= fields.size() || fields[next].section != s) continue;
         const PartField& f = fields[next++];
+        if (!ReadWritesSection(exam, first, last, chosen, s->SectionID)) continue;
         for (int e = 0; e < s->NumQS; ++e) {
             const int target = convert ? MapQuestionToBooklet(exam, s->SectionID, start + e, b, sheet->Set) : e;
             const int at = start + target;

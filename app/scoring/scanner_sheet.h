@@ -4,6 +4,7 @@
 // reading and sheet-printing code share with it.
 
 #include "model/exam_records.h"
+#include "model/read_sections.h"
 
 #include <cstddef>
 #include <string_view>
@@ -52,11 +53,16 @@ void GetSessionSectionRange(const Exam* exam, int session, int groupKey, int& fi
 // it was read.
 int MapQuestionToBooklet(const Exam* exam, int sectionId, int position, int setRead, int setOfSheet);
 
+// Whether a read of the sections first..last of `exam` writes section
+// `sectionId` of the pupil's sheet: inside the part and among the sections
+// chosen to be read.
+bool ReadWritesSection(const Exam* exam, int first, int last, const ReadSections& chosen, int sectionId);
+
 // Writes the part's answers into `sheet` at their whole-exam positions,
 // settling its booklet from the letter ('A'-'D') or by detection; the other
-// sections keep what they held. `keepBooklet` is set when the sheet existed
-// before this read. Returns the sheet.
+// sections, and those not `chosen`, keep what they held. `keepBooklet` is
+// set when the sheet existed before this read. Returns the sheet.
 Scan* BuildSheetFromScannerRead(const Exam* exam, Scan* sheet, char16_t bookletLetter, char16_t part, int groupKey,
-                                bool keepBooklet, std::u16string_view text);
+                                bool keepBooklet, std::u16string_view text, const ReadSections& chosen = {});
 
 } // namespace zembrik

@@ -119,7 +119,7 @@ CameraReadingHost CameraReadingHostOf(MainWin& w)
     h.sheetAdded = [&w](ExamInstance* instance, bool ownExam, int studentId) {
         if (instance == nullptr) return;
         if (ownExam)
-            w.ownExamLists().SheetAdded(*instance);
+            w.ownExamLists().SheetAdded(*instance, studentId);
         else
             w.catalogueLists().SheetAdded(*instance, studentId);
     };

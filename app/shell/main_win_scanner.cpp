@@ -240,7 +240,7 @@ void FollowScannerRead(MainWin& w, const ScannerStoreResult& r)
     CatalogueLists& lists = w.catalogueLists();
     if (r.newSheet) {
         if (r.ownExam)
-            w.ownExamLists().SheetAdded(*r.instance);
+            w.ownExamLists().SheetAdded(*r.instance, r.student != nullptr ? r.student->SID : 0);
         else
             lists.SheetAdded(*r.instance, r.student != nullptr ? r.student->SID : 0);
     }

@@ -13,6 +13,7 @@
 #include "model/list_registry.h"
 #include "model/report_request.h"
 #include "model/settings_records.h"
+#include "model/sitting_sheets.h"
 #include "model/ui_text_tables.h"
 #include "model/user_store.h"
 #include "platform/cell_grid.h"
@@ -143,7 +144,38 @@ TEST_F(OwnExamListsTest, SelectingAnExamSetsTheSittingStudentsFormTypesAndReques
     ASSERT_EQ(main.state.CameraFormTypeCount, static_cast<int>(codes.size()));
     EXPECT_TRUE(std::equal(codes.begin(), codes.end(), main.state.CameraFormTypes.begin()));
     EXPECT_EQ(o.instanceRows().size(), 2U);
-    EXPECT_FALSE(c.studentRows().empty());
+    // The Reading tab shows the sitting's results: every listed pupil with a
+    // sheet in it is scored, the others are not.
+    ExamInstance* sitting = exam->instances.tail;
+    ASSERT_FALSE(c.studentRows().empty());
+    int scoredRow = 0, scored = 0;
+    for (std::size_t i = 0; i < c.studentRows().size(); ++i) {
+        const ListRow& r = c.studentRows()[i];
+        const bool sheet = CountedSheet(exam, sitting, r.id) != nullptr;
+        EXPECT_EQ(r.cells[10].isEmpty(), !sheet) << "pupil " << r.id;
+        EXPECT_EQ(r.cells[9].isEmpty(), !sheet) << "pupil " << r.id;
+        if (sheet && scoredRow == 0) scoredRow = static_cast<int>(i) + 1;
+        scored += sheet ? 1 : 0;
+    }
+    EXPECT_GT(scored, 1);
+    // A scored pupil's answers are shown, and his sheet can be deleted there.
+    c.StudentList1SelectCell(scoredRow);
+    ASSERT_NE(c.CurrentStudent, nullptr);
+    const int sid = c.CurrentStudent->SID;
+    EXPECT_TRUE(c.answerView().shown);
+    EXPECT_FALSE(c.ResultsName->text().isEmpty());
+    EXPECT_TRUE(c.DeleteResultBtn->isEnabled());
+    const int sheets = sitting->scans.count;
+    dialogs.answer(true);
+    c.DeleteResultBtnClick();
+    EXPECT_EQ(sitting->scans.count, sheets - 1);
+    EXPECT_EQ(FindScan(sitting, sid), nullptr);
+    EXPECT_TRUE(c.studentRows()[static_cast<std::size_t>(RowOf(c.studentRows(), sid) - 1)].cells[10].isEmpty());
+    EXPECT_EQ(o.instanceRows()[static_cast<std::size_t>(o.instanceRows().size() - 1)].cells[3],
+              QString::number(SittingSheetCount(*sitting)));
+    int stillScored = 0;
+    for (const ListRow& r : c.studentRows()) stillScored += r.cells[10].isEmpty() ? 0 : 1;
+    EXPECT_EQ(stillScored, scored - 1);
     ASSERT_NE(Lists().ReportHistory.head, nullptr);
     EXPECT_EQ(Lists().ReportHistory.head->MyExamID, 1);
     EXPECT_EQ(Lists().ReportHistory.head->ExamID, 0);

@@ -57,6 +57,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <tuple>
 
 namespace zembrik {
 namespace {
@@ -506,6 +507,59 @@ TEST_F(TwoSittingsReadingTest, APictureFromDiskIsReadOnceIntoTheSittingOfThePres
         EXPECT_FALSE(reading().ReadFromDiskLbl->isVisibleTo(reading().ReadFromDiskLbl->parentWidget()));
         EXPECT_EQ(reading().threadStarts.count, startsBefore) << "no frame was read after the change";
     }
+}
+
+// Exam 1 in three sections: Türkçe, Matematik, Fen.
+class BySectionsReadingTest : public CameraReadingTest {
+protected:
+    void AddMoreData() override
+    {
+        Exam* exam = FindExam(Lists(), 1);
+        exam->sections.head->NumQS = 4;
+        exam->sections.head->Name.assign(u"Türkçe");
+        for (auto [id, count, name] : {std::tuple{2, 3, u"Matematik"}, std::tuple{3, 3, u"Fen"}}) {
+            Section* s = NewSection();
+            s->SectionID = id;
+            s->NumQS = count;
+            s->Name.assign(name);
+            AppendSection(exam, s);
+        }
+    }
+};
+
+// "Tamam" in the section dialog sets the sections every reading road reads
+// for; opened again it shows them, "İptal" keeps them and "Tümü" reads all.
+TEST_F(BySectionsReadingTest, TheSectionDialogSetsTheSectionsReadsAreFor)
+{
+    const Exam* exam = FindExam(Lists(), 1);
+    ReadSections& chosen = main->state.current.SectionChoice;
+    reading().ScanBySectsBtnClick();
+    ScanBySectsForm* dialog = reading().sectionDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->SectChk[1]->text(), QStringLiteral("Matematik"));
+    dialog->SectsRadio->click();
+    EXPECT_FALSE(dialog->OKButton->isEnabled()) << "no section ticked";
+    dialog->SectChk[1]->setChecked(true);
+    ASSERT_TRUE(dialog->OKButton->isEnabled());
+    dialog->OKButton->click();
+    EXPECT_EQ(chosen, (ReadSections{exam, 0b10}));
+
+    reading().ScanBySectsBtnClick();
+    dialog = reading().sectionDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->SectsRadio->isChecked());
+    EXPECT_TRUE(dialog->SectChk[1]->isChecked());
+    EXPECT_FALSE(dialog->SectChk[0]->isChecked());
+    dialog->AllSectsRadio->click();
+    dialog->CancelButton->click();
+    EXPECT_EQ(chosen, (ReadSections{exam, 0b10}));
+
+    reading().ScanBySectsBtnClick();
+    dialog = reading().sectionDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->AllSectsRadio->click();
+    dialog->OKButton->click();
+    EXPECT_EQ(chosen, ReadSections{});
 }
 
 // A build's progress dialog lets the window's events run: a read that

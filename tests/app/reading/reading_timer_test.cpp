@@ -211,6 +211,38 @@ TEST_F(ReadingTimerTest, BlankSheetFollowsTheAnswer)
     EXPECT_EQ(FindScan(instance, 2)->Answers.view(), u"_____");
 }
 
+// Read by sections (the second one here): a card changes only it of a
+// stored sheet, a first sheet gets blanks elsewhere, and a choice made for
+// another exam leaves the whole card to the read.
+TEST_F(ReadingTimerTest, AReadBySectionsKeepsTheOtherSections)
+{
+    Scan* stored = NewScan();
+    stored->SID = 1;
+    stored->Set = 1;
+    stored->Answers.assign(u"CCCAA");
+    AppendScan(instance, stored);
+    const auto other = MakeExam(0, 0, {3, 2}, {u"ABCDE"});
+    struct Case {
+        const char* name;
+        int number;
+        const Exam* choiceFor;
+        std::u16string_view stored;
+    } cases[] = {
+        {"over a stored sheet", 101, exam.get(), u"CCCDE"},
+        {"a first sheet", 102, exam.get(), u"___DE"},
+        {"a choice for another exam", 101, other.get(), u"ABCDE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stored->Answers.assign(u"CCCAA");
+        context.sections = {c.choiceFor, 0b10};
+        Confirm(Read(c.number, u"ABCDE"));
+        const Scan* sheet = FindScan(instance, c.number - 100);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->Answers.view(), c.stored);
+    }
+}
+
 // A blank card shown after a pupil's own leaves the stored answers, green
 // and silent, as a card that reads the same does.
 TEST_F(ReadingTimerTest, ABlankCardKeepsAPupilsAnswers)

@@ -299,6 +299,29 @@ TEST_F(ScannerStore, APartReadInAnotherBookletLandsUnderItsOwnQuestions)
     EXPECT_EQ(whole.sheet->Answers.utf8(), part1B + part2B);
 }
 
+// Read by sections: a card changes only the chosen sections of a pupil's
+// sheet, which keeps its booklet, and a first sheet gets blanks in the
+// others. A choice made for another exam leaves the whole card to the read.
+TEST_F(ScannerStore, AReadBySectionsKeepsTheOtherSections)
+{
+    const std::string b20(20, 'B'), c20(20, 'C'), d20(20, 'D'), blank(20, '_');
+    ASSERT_NE(StoreScannerRead(lists, Read(12, b20 + c20), context).sheet, nullptr);
+    context.sections = {fixture.exam, 0b10};
+    const ScannerStoreResult kept = StoreScannerRead(lists, Read(12, d20 + d20, 'B'), context);
+    ASSERT_NE(kept.sheet, nullptr);
+    EXPECT_EQ(kept.sheet->Answers.utf8(), b20 + d20);
+    EXPECT_EQ(kept.sheet->Set, 1);
+    const ScannerStoreResult first = StoreScannerRead(lists, Read(345, d20 + d20), context);
+    ASSERT_NE(first.sheet, nullptr);
+    EXPECT_EQ(first.sheet->Answers.utf8(), blank + d20);
+
+    const Exam other{};
+    context.sections = {&other, 0b10};
+    const ScannerStoreResult whole = StoreScannerRead(lists, Read(12, c20 + c20), context);
+    ASSERT_NE(whole.sheet, nullptr);
+    EXPECT_EQ(whole.sheet->Answers.utf8(), c20 + c20);
+}
+
 // A section longer than the sheet's field for it: the questions past the
 // field are not on the sheet; the store says which, in the user's words.
 TEST_F(ScannerStore, ASectionLongerThanItsFieldIsNamed)
