@@ -61,21 +61,6 @@ constexpr int kDoubtfulPixels = 3;
 
 int truncToInt(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
 
-// The grey of a mark's ink: the mean of its darker half. The whole mean of a
-// small mark is mostly its blurred rim and reads far lighter than its ink.
-double inkGrey(const pix_track* t)
-{
-    std::vector<int> greys;
-    greys.reserve(static_cast<size_t>(std::max(0, t->pixelCount)));
-    for (const pix_plot* p = t->firstPixel; p; p = p->next) greys.push_back(p->grey);
-    if (greys.empty()) return t->meanGrey;
-    const size_t half = (greys.size() + 1) / 2;
-    std::nth_element(greys.begin(), greys.begin() + static_cast<std::ptrdiff_t>(half - 1), greys.end());
-    double sum = 0;
-    for (size_t i = 0; i < half; ++i) sum += greys[i];
-    return sum / static_cast<double>(half);
-}
-
 } // namespace
 
 bool EvaluateZembrikTrack::layoutsReadAlike(int a, int b)
@@ -344,6 +329,7 @@ int EvaluateZembrikTrack::readFrame(const cv::Mat& picture, std::string& text, b
 int EvaluateZembrikTrack::readForm(int code, std::string& text)
 {
     text.clear();
+    own = {};
     const answer_key* key = getAnswerKeys().findKey(code);
     if (!key) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_NO_TIMING_MARKS);
     // Every track is matched to a cell, some more than once.
@@ -407,7 +393,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                     const bool inGrid = columnMarkX[0] - 0.015 < c->centreX &&
                                         c->centreX < columnMarkX[lastColumn] + 0.015 &&
                                         rowMarkY[0] - 0.015 < c->centreY && c->centreY < rowMarkY[lastRow] + 0.015;
-                    const double ink = inkGrey(t);
+                    const double ink = markInkGrey(t);
                     bool darkEnough = ink <= matchedMarkGrey * (1 + darkThresholdFactor);
                     if (!darkEnough) {
                         // The same fraction taken of the contrast with the

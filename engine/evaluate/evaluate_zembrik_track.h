@@ -49,6 +49,20 @@ private:
     // evaluateImage's reading with the layout or candidates as set, in both
     // turns; `cardInView` is set when a card's frame was found but no grid.
     int readFrame(const cv::Mat& picture, std::string& text, bool& cardInView);
+    // What the card's own marks look like, taken once a reading first compares two marks: a
+    // smudge is judged against them, not against the mark it competes with.
+    struct OwnMarks {
+        bool found = false;
+        double pixels = 0; // the median mark's pixel count
+        double ink = 0;    // the median mark's ink grey
+        double paper = 255;
+    };
+    const OwnMarks& ownMarks();
+    // The grey of a mark's ink: the mean of its darker half.
+    static double markInkGrey(const pix_track* t);
+    // Clearly no mark beside the card's own: far smaller, or far nearer the paper.
+    bool smudge(const pix_track* t);
+    OwnMarks own;
 
     // On the heap: an engine may be built on a worker thread's stack.
     std::unique_ptr<unsigned char[]> imageBits;

@@ -761,6 +761,11 @@ struct DoubleMark {
     char second;
     int digit; // 0-based position
     char secondDigit;
+    double rotate = 1;
+    double tilt = 0;
+    double noise = 0;
+    int jpegQuality = 0; // 0: the frame as laid over
+    char booklet = 0;
 };
 
 class DoubleMarks : public CameraReading, public ::testing::WithParamInterface<DoubleMark> {};
@@ -773,12 +778,16 @@ TEST_P(DoubleMarks, ReadAsUnknown)
     first.seed = c.seed;
     first.marks.answers = c.answers;
     first.marks.student = c.student;
-    first.degradations.rotateDegrees = 1;
+    first.marks.booklet = c.booklet;
+    first.degradations.rotateDegrees = c.rotate;
+    first.degradations.perspective = c.tilt;
+    first.degradations.noiseSigma = c.noise;
     sheetgen::CameraRequest second = first;
     second.marks.answers[c.question - 1] = c.second;
     second.marks.student[c.digit] = c.secondDigit;
     cv::Mat both;
     cv::min(sheetgen::renderCameraFrame(first), sheetgen::renderCameraFrame(second), both);
+    if (c.jpegQuality > 0) both = sheetgen::jpegRoundTrip(both, c.jpegQuality);
     std::string want = expectedOfCard(c.card, first.marks);
     const int digits = sheetgen::cameraCard(c.card).studentDigits;
     const std::size_t number = 1 + std::to_string(digits).size();
@@ -789,12 +798,28 @@ TEST_P(DoubleMarks, ReadAsUnknown)
     EXPECT_EQ(text, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, DoubleMarks,
-                         ::testing::Values(DoubleMark{3, "CEABDDBEACBDAECBBADE", "2718", 41, 1, 'E', 1, '3'},
-                                           DoubleMark{3, "DBCAEEACBDDBCAEEACBD", "6094", 907, 12, 'A', 3, '0'},
-                                           DoubleMark{3, "ABDCEBBECDDCECDAEAAB", "1186", 77, 20, 'D', 0, '9'},
-                                           DoubleMark{24, "CEABDDBEACBDAECBBADE", "2718", 41, 1, 'E', 1, '3'},
-                                           DoubleMark{19, "DBCAADCBDDBCAADCBBCD", "6094", 907, 12, 'A', 3, '0'}));
+INSTANTIATE_TEST_SUITE_P(
+    Cards, DoubleMarks,
+    ::testing::Values(DoubleMark{3, "CEABDDBEACBDAECBBADE", "2718", 41, 1, 'E', 1, '3'},
+                      DoubleMark{3, "DBCAEEACBDDBCAEEACBD", "6094", 907, 12, 'A', 3, '0'},
+                      DoubleMark{3, "ABDCEBBECDDCECDAEAAB", "1186", 77, 20, 'D', 0, '9'},
+                      DoubleMark{24, "CEABDDBEACBDAECBBADE", "2718", 41, 1, 'E', 1, '3'},
+                      DoubleMark{19, "DBCAADCBDDBCAADCBBCD", "6094", 907, 12, 'A', 3, '0'},
+                      // Two marks of one item that differ in size or grey as a phone
+                      // shows them, on cards read by their timing marks.
+                      DoubleMark{16, "BBBABCAACCBCBC__AC_CACCCB_AAABAACBCCC__BCB_CACAACBB_BBBCCBB_", "9421", 30023, 28,
+                                 'B', 2, '1', 0, 0, 0, 88, 'A'},
+                      DoubleMark{54, "DCBAAAEDAACBADEDCDEABEAEBDDECCEBDEEEACBEBECADBAAEE", "5632", 2080739725, 5, 'B',
+                                 0, '8', -3.275, 0, 3, 88},
+                      DoubleMark{15,
+                                 "DAACBBCEBADCEEDDCEAACBCCCDBCADBADCACBEDDDDDEBEBECAABDAEAEADECACAE"
+                                 "CBBCDACCEDACBEAABBAEADBECBBCBBCEEBDBAACADACCCEBADBBCDBCEECDB",
+                                 "4481", 213568014, 2, 'B', 1, '3', 3.309, 0, 3, 0, 'C'},
+                      DoubleMark{32,
+                                 "ADBABCBACACADBDBDCCCCDADDDDCBABDDACBCDDBBDDCABCDCDBCBADCABABCDDBAB"
+                                 "DBABBBDADADAACADBACAACCADDDABBAABDBCABDCACBABCDACBDDACACDADCABDCCC"
+                                 "ABDACCBCCDBBBCBDAADACCDABBCB",
+                                 "8050", 2564437473, 14, 'D', 1, '6', -1.842}));
 
 // A lamp's round glare over the answers: the paper goes white at its centre and the marks under it
 // grey, or nearly white under the strongest. Each frame is read as marked or refused, never with a
