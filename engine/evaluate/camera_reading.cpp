@@ -444,6 +444,9 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                key->markCount - cameraMarkCountTolerance <= printedMarkPlaces(tracks);
     }
     if (!fits) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_NO_TIMING_MARKS);
+    if (const SCAN_UNREAD_REASON why = bubblesAgainstTheirPaper(key, matchedMarkGrey, ownMarks().paper);
+        why != SCAN_UNREAD_NONE)
+        return refuse(THRESHOLD_NO_LAYOUT, why);
 
     answer_key* student = cameraStudentKeys.createRecord();
     if (!student) return THRESHOLD_NO_LAYOUT;
@@ -634,6 +637,83 @@ void EvaluateZembrikTrack::markOddTracks(const answer_key* key)
             regions.add(nr);
         }
     }
+}
+
+} // namespace zembrik::engine
+
+namespace zembrik::engine {
+
+SCAN_UNREAD_REASON EvaluateZembrikTrack::bubblesAgainstTheirPaper(const answer_key* key, double ink, double paper) const
+{
+    if (!frameTrack || workImage.empty() || !(paper > ink)) return SCAN_UNREAD_NONE;
+    const bool onGrid = key->keyNumber >= 7;
+    const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
+    // Half a step to the next bubble either way, in the frame's fractions.
+    double halfX = 0, halfY = 0;
+    if (onGrid) {
+        if (columns < 2 || rows < 2) return SCAN_UNREAD_NONE;
+        halfX = (match.columnMarkSeenX[columns - 1] - match.columnMarkSeenX[0]) / (columns - 1) / 2;
+        halfY = (match.rowMarkSeenY[rows - 1] - match.rowMarkSeenY[0]) / (rows - 1) / 2;
+    } else {
+        // The printed-mark card: the nearest other bubble of a row and of a column.
+        double stepX = 1, stepY = 1;
+        for (const answer_key_item* item = key->firstItem; item; item = item->next)
+            for (const answer_key_choice* c = item->firstChoice; c; c = c->next)
+                for (const answer_key_choice* d = c->next; d; d = d->next) {
+                    const double dx = std::fabs(c->centreX - d->centreX), dy = std::fabs(c->centreY - d->centreY);
+                    if (dy < 1e-3 && dx > 1e-3) stepX = std::min(stepX, dx);
+                    if (dx < 1e-3 && dy > 1e-3) stepY = std::min(stepY, dy);
+                }
+        if (stepX >= 1 || stepY >= 1) return SCAN_UNREAD_NONE;
+        halfX = stepX / 2;
+        halfY = stepY / 2;
+    }
+    std::vector<std::pair<double, double>> marked;
+    for (const pix_track* t = tracks.first; t; t = t->next)
+        if (const answer_key_choice* c = t->choice; c && c->valueCode != 0 && isCellBubble(c->type))
+            marked.emplace_back(onGrid ? c->gridX : c->centreX, onGrid ? c->gridY : c->centreY);
+    const auto greyAt = [&](int x, int y) {
+        x = std::clamp(x, 0, workImage.cols - 1);
+        y = std::clamp(y, 0, workImage.rows - 1);
+        return greyOfBgr(workImage.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
+    };
+    const double lost = (paper - ink) / 2;
+    const int reach = workScale;
+    for (const answer_key_item* item = key->firstItem; item; item = item->next)
+        for (const answer_key_choice* c = item->firstChoice; c; c = c->next) {
+            if (!isCellBubble(c->type) || c->valueCode == 0) continue;
+            double fx = c->centreX, fy = c->centreY;
+            if (onGrid) {
+                if (c->gridX < 1 || c->gridX > columns || c->gridY < 1 || c->gridY > rows) continue;
+                fx = match.columnMarkSeenX[c->gridX - 1];
+                fy = match.rowMarkSeenY[c->gridY - 1];
+            }
+            int x = 0, y = 0;
+            if (!TracksDB::frameRelativeToPixel(frameTrack, fx, fy, x, y, workImage.rows)) continue;
+            std::array<int, 8> ring{};
+            std::size_t n = 0;
+            for (int i = -1; i <= 1; ++i)
+                for (int j = -1; j <= 1; ++j) {
+                    if (i == 0 && j == 0) continue;
+                    int rx = 0, ry = 0;
+                    if (TracksDB::frameRelativeToPixel(frameTrack, fx + i * halfX, fy + j * halfY, rx, ry,
+                                                       workImage.rows))
+                        ring[n++] = greyAt(rx, ry);
+                }
+            if (n < 4) continue;
+            const auto mid = ring.begin() + static_cast<std::ptrdiff_t>(n / 2);
+            std::nth_element(ring.begin(), mid, ring.begin() + static_cast<std::ptrdiff_t>(n));
+            const double around = *mid;
+            constexpr double kWhite = 250;
+            if (around >= kWhite) return SCAN_UNREAD_WASHED_OUT;
+            int darkest = 255;
+            for (int yy = y - reach; yy <= y + reach; ++yy)
+                for (int xx = x - reach; xx <= x + reach; ++xx) darkest = std::min(darkest, greyAt(xx, yy));
+            if (around - darkest <= lost) continue;
+            const std::pair<double, double> cell(onGrid ? c->gridX : c->centreX, onGrid ? c->gridY : c->centreY);
+            if (std::find(marked.begin(), marked.end(), cell) == marked.end()) return SCAN_UNREAD_DOUBTFUL_BUBBLES;
+        }
+    return SCAN_UNREAD_NONE;
 }
 
 } // namespace zembrik::engine

@@ -63,6 +63,12 @@ private:
     // Clearly no mark beside the card's own: far smaller, or far nearer the paper.
     bool smudge(const pix_track* t);
     OwnMarks own;
+    // Each bubble's centre against the paper right round it, between it and its neighbours, where
+    // a glare or a shadow lifts or lowers both alike: SCAN_UNREAD_WASHED_OUT when that paper is at
+    // white (a mark under it may be as light as the paper), SCAN_UNREAD_DOUBTFUL_BUBBLES when a
+    // bubble without a taken mark stands out of it by half the contrast of `paper` and `ink`,
+    // else SCAN_UNREAD_NONE.
+    SCAN_UNREAD_REASON bubblesAgainstTheirPaper(const answer_key* key, double ink, double paper) const;
 
     // On the heap: an engine may be built on a worker thread's stack.
     std::unique_ptr<unsigned char[]> imageBits;

@@ -824,11 +824,20 @@ INSTANTIATE_TEST_SUITE_P(
 // A lamp's round glare over the answers: the paper goes white at its centre and the marks under it
 // grey, or nearly white under the strongest. Each frame is read as marked or refused, never with a
 // mark lost. Marks come from the seed.
+enum class GlareShape {
+    Spot,
+    Band,     // a window's reflection at a slant
+    TwoSpots, // the second over the question five further on
+    WarmLamp, // a lamp's warm light round a spot
+};
+
 struct Glare {
     int card;
     std::uint64_t seed;
     int question; // the glare's centre: this question's first choice
     double levels;
+    GlareShape shape = GlareShape::Spot;
+    double degrees = 0; // a band's slant
 };
 
 class GlaredFrames : public CameraReading, public ::testing::WithParamInterface<Glare> {};
@@ -850,9 +859,27 @@ TEST_P(GlaredFrames, ReadAsMarkedOrRefused)
     cv::Mat cardToFrame;
     cv::Mat frame = sheetgen::renderCameraFrame(request, &cardToFrame);
     const sheetgen::CardGeometry g = sheetgen::cardGeometry(card);
-    const auto [column, row] = g.questionCell(c.question, 0);
-    const sheetgen::PagePoint cell = g.cellCentre(column, row);
-    sheetgen::addGlare(frame, sheetgen::mapPoint(cardToFrame, {cell.x, cell.y}), 0.1 * frame.cols, c.levels);
+    const auto at = [&](int question) {
+        const auto [column, row] = g.questionCell((question - 1) % card.questions + 1, 0);
+        const sheetgen::PagePoint cell = g.cellCentre(column, row);
+        return sheetgen::mapPoint(cardToFrame, {cell.x, cell.y});
+    };
+    switch (c.shape) {
+    case GlareShape::Spot:
+        sheetgen::addGlare(frame, at(c.question), 0.1 * frame.cols, c.levels);
+        break;
+    case GlareShape::Band:
+        sheetgen::addGlareBand(frame, at(c.question), c.degrees, 0.025 * frame.rows, c.levels);
+        break;
+    case GlareShape::TwoSpots:
+        sheetgen::addGlare(frame, at(c.question), 0.06 * frame.cols, c.levels);
+        sheetgen::addGlare(frame, at(c.question + 5), 0.06 * frame.cols, c.levels);
+        break;
+    case GlareShape::WarmLamp:
+        sheetgen::addWarmLight(frame, at(c.question), 0.5 * frame.cols, 0.4 * c.levels);
+        sheetgen::addGlare(frame, at(c.question), 0.06 * frame.cols, c.levels);
+        break;
+    }
     std::string text;
     const int result = read(frame, c.card, text);
     SCOPED_TRACE(testing::Message() << "card " << c.card << " seed " << c.seed << " glare " << c.levels);
@@ -865,7 +892,11 @@ TEST_P(GlaredFrames, ReadAsMarkedOrRefused)
 INSTANTIATE_TEST_SUITE_P(Cards, GlaredFrames,
                          ::testing::Values(Glare{19, 202, 1, 90}, Glare{67, 101, 13, 100}, Glare{21, 303, 19, 110},
                                            Glare{24, 202, 7, 100}, Glare{15, 101, 25, 100}, Glare{52, 303, 13, 110},
-                                           Glare{36, 101, 19, 90}, Glare{21, 202, 16, 150}, Glare{19, 101, 13, 170}));
+                                           Glare{36, 101, 19, 90}, Glare{21, 202, 16, 150}, Glare{19, 101, 13, 170},
+                                           Glare{42, 34113, 9, 100, GlareShape::Band, 10},
+                                           Glare{3, 519, 4, 80, GlareShape::Band, 0},
+                                           Glare{3, 524, 6, 100, GlareShape::TwoSpots},
+                                           Glare{3, 529, 15, 100, GlareShape::WarmLamp}));
 
 } // namespace
 
