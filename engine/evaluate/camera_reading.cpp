@@ -406,10 +406,13 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                     int noChoice = 0;
                     if (inGrid && !darkEnough) {
                         // A filled bubble too light to count: blank or marked
-                        // cannot be told, so the frame is refused, not misread.
-                        if (isCellBubble(matchTrackToCell(t, key, noChoice)))
+                        // cannot be told, so the frame is refused, not misread;
+                        // unless it stands clearly out of the paper round it
+                        // and its blank neighbours do not, as a light pencil's.
+                        if (!isCellBubble(matchTrackToCell(t, key, noChoice)))
+                            tracks.remove(t);
+                        else if (!lightMarkStandsApart(key, t, around->paper))
                             return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_FAINT_MARK);
-                        tracks.remove(t);
                     } else if (!inGrid) {
                         tracks.remove(t);
                     } else if (matchTrackToCell(t, key, noChoice) == 0) {
@@ -643,40 +646,119 @@ void EvaluateZembrikTrack::markOddTracks(const answer_key* key)
 
 namespace zembrik::engine {
 
-SCAN_UNREAD_REASON EvaluateZembrikTrack::bubblesAgainstTheirPaper(const answer_key* key, double ink, double paper) const
+bool EvaluateZembrikTrack::bubbleSteps(const answer_key* key, cv::Point2d& stepX, cv::Point2d& stepY) const
 {
-    if (!frameTrack || workImage.empty() || !(paper > ink)) return SCAN_UNREAD_NONE;
-    const bool onGrid = key->keyNumber >= 7;
+    if (!frameTrack || workImage.empty()) return false;
     const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
     // Half a step to the next bubble either way, in the frame's fractions.
     double halfX = 0, halfY = 0;
-    if (onGrid) {
-        if (columns < 2 || rows < 2) return SCAN_UNREAD_NONE;
+    if (key->keyNumber >= 7) {
+        if (columns < 2 || rows < 2) return false;
         halfX = (match.columnMarkSeenX[columns - 1] - match.columnMarkSeenX[0]) / (columns - 1) / 2;
         halfY = (match.rowMarkSeenY[rows - 1] - match.rowMarkSeenY[0]) / (rows - 1) / 2;
     } else {
         // The printed-mark card: the nearest other bubble of a row and of a column.
-        double stepX = 1, stepY = 1;
+        double nearX = 1, nearY = 1;
         for (const answer_key_item* item = key->firstItem; item; item = item->next)
             for (const answer_key_choice* c = item->firstChoice; c; c = c->next)
                 for (const answer_key_choice* d = c->next; d; d = d->next) {
                     const double dx = std::fabs(c->centreX - d->centreX), dy = std::fabs(c->centreY - d->centreY);
-                    if (dy < 1e-3 && dx > 1e-3) stepX = std::min(stepX, dx);
-                    if (dx < 1e-3 && dy > 1e-3) stepY = std::min(stepY, dy);
+                    if (dy < 1e-3 && dx > 1e-3) nearX = std::min(nearX, dx);
+                    if (dx < 1e-3 && dy > 1e-3) nearY = std::min(nearY, dy);
                 }
-        if (stepX >= 1 || stepY >= 1) return SCAN_UNREAD_NONE;
-        halfX = stepX / 2;
-        halfY = stepY / 2;
+        if (nearX >= 1 || nearY >= 1) return false;
+        halfX = nearX / 2;
+        halfY = nearY / 2;
     }
+    // Half a step in pixels, taken once over eight steps across the middle of the card (the frame
+    // is near enough a parallelogram there, and whole pixels err less over eight).
+    const auto pixelAt = [&](double fx, double fy, cv::Point2d& p) {
+        int x = 0, y = 0;
+        if (!TracksDB::frameRelativeToPixel(frameTrack, fx, fy, x, y, workImage.rows)) return false;
+        p = cv::Point2d(x, y);
+        return true;
+    };
+    cv::Point2d middle, right, below;
+    if (!pixelAt(0.5 - 4 * halfX, 0.5 - 4 * halfY, middle) || !pixelAt(0.5 + 4 * halfX, 0.5 - 4 * halfY, right) ||
+        !pixelAt(0.5 - 4 * halfX, 0.5 + 4 * halfY, below))
+        return false;
+    stepX = (right - middle) / 8;
+    stepY = (below - middle) / 8;
+    return true;
+}
+
+int EvaluateZembrikTrack::workGrey(int x, int y) const
+{
+    x = std::clamp(x, 0, workImage.cols - 1);
+    y = std::clamp(y, 0, workImage.rows - 1);
+    return greyOfBgr(workImage.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
+}
+
+int EvaluateZembrikTrack::paperRound(int x, int y, cv::Point2d stepX, cv::Point2d stepY) const
+{
+    std::array<int, 8> ring{};
+    std::size_t n = 0;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+            if (i != 0 || j != 0)
+                ring[n++] = workGrey(x + static_cast<int>(std::lround(i * stepX.x + j * stepY.x)),
+                                     y + static_cast<int>(std::lround(i * stepX.y + j * stepY.y)));
+    const auto mid = ring.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::nth_element(ring.begin(), mid, ring.end());
+    return *mid;
+}
+
+bool EvaluateZembrikTrack::lightMarkStandsApart(const answer_key* key, const pix_track* t, double paper) const
+{
+    const answer_key_choice* c = t->choice;
+    const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
+    if (!c || key->keyNumber < 7 || !(paper > matchedMarkGrey)) return false;
+    cv::Point2d stepX, stepY;
+    if (!bubbleSteps(key, stepX, stepY)) return false;
+    // How far a bubble's centre stands below the paper round it.
+    const auto standsOut = [&](int column, int row, double& by) {
+        if (column < 1 || column > columns || row < 1 || row > rows) return false;
+        int x = 0, y = 0;
+        if (!TracksDB::frameRelativeToPixel(frameTrack, match.columnMarkSeenX[column - 1], match.rowMarkSeenY[row - 1],
+                                            x, y, workImage.rows))
+            return false;
+        int sum = 0, count = 0;
+        for (int yy = y - workScale; yy <= y + workScale; ++yy)
+            for (int xx = x - workScale; xx <= x + workScale; ++xx, ++count) sum += workGrey(xx, yy);
+        by = paperRound(x, y, stepX, stepY) - static_cast<double>(sum) / count;
+        return true;
+    };
+    double mark = 0;
+    // Most of what the slider asks of a mark against the sheet's paper, asked here of the paper
+    // right round it, where neither shadow nor glare lends a mark contrast.
+    if (!standsOut(c->gridX, c->gridY, mark) || mark < 0.8 * (paper - matchedMarkGrey) / (1 + darkThresholdFactor))
+        return false;
+    // The blank bubbles beside it stand out far less: a shadow or a smear darkens them alike.
+    std::vector<double> beside;
+    for (int dc = -2; dc <= 2; ++dc)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if ((dc != 0 && dr != 0) || (dc == 0 && dr == 0)) continue;
+            const answer_key_choice* other = cellIndex.find(key, c->gridX + dc, c->gridY + dr);
+            double by = 0;
+            if (other && isCellBubble(other->type) && standsOut(c->gridX + dc, c->gridY + dr, by)) beside.push_back(by);
+        }
+    if (beside.size() < 2) return false;
+    const auto mid = beside.begin() + static_cast<std::ptrdiff_t>(beside.size() / 2);
+    std::nth_element(beside.begin(), mid, beside.end());
+    return *mid <= 0.4 * mark;
+}
+
+SCAN_UNREAD_REASON EvaluateZembrikTrack::bubblesAgainstTheirPaper(const answer_key* key, double ink, double paper) const
+{
+    if (!(paper > ink)) return SCAN_UNREAD_NONE;
+    const bool onGrid = key->keyNumber >= 7;
+    const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
+    cv::Point2d stepX, stepY;
+    if (!bubbleSteps(key, stepX, stepY)) return SCAN_UNREAD_NONE;
     std::vector<std::pair<double, double>> marked;
     for (const pix_track* t = tracks.first; t; t = t->next)
         if (const answer_key_choice* c = t->choice; c && c->valueCode != 0 && isCellBubble(c->type))
             marked.emplace_back(onGrid ? c->gridX : c->centreX, onGrid ? c->gridY : c->centreY);
-    const auto greyAt = [&](int x, int y) {
-        x = std::clamp(x, 0, workImage.cols - 1);
-        y = std::clamp(y, 0, workImage.rows - 1);
-        return greyOfBgr(workImage.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
-    };
     const double lost = (paper - ink) / 2;
     const int reach = workScale;
     for (const answer_key_item* item = key->firstItem; item; item = item->next)
@@ -690,25 +772,12 @@ SCAN_UNREAD_REASON EvaluateZembrikTrack::bubblesAgainstTheirPaper(const answer_k
             }
             int x = 0, y = 0;
             if (!TracksDB::frameRelativeToPixel(frameTrack, fx, fy, x, y, workImage.rows)) continue;
-            std::array<int, 8> ring{};
-            std::size_t n = 0;
-            for (int i = -1; i <= 1; ++i)
-                for (int j = -1; j <= 1; ++j) {
-                    if (i == 0 && j == 0) continue;
-                    int rx = 0, ry = 0;
-                    if (TracksDB::frameRelativeToPixel(frameTrack, fx + i * halfX, fy + j * halfY, rx, ry,
-                                                       workImage.rows))
-                        ring[n++] = greyAt(rx, ry);
-                }
-            if (n < 4) continue;
-            const auto mid = ring.begin() + static_cast<std::ptrdiff_t>(n / 2);
-            std::nth_element(ring.begin(), mid, ring.begin() + static_cast<std::ptrdiff_t>(n));
-            const double around = *mid;
+            const double around = paperRound(x, y, stepX, stepY);
             constexpr double kWhite = 250;
             if (around >= kWhite) return SCAN_UNREAD_WASHED_OUT;
             int darkest = 255;
             for (int yy = y - reach; yy <= y + reach; ++yy)
-                for (int xx = x - reach; xx <= x + reach; ++xx) darkest = std::min(darkest, greyAt(xx, yy));
+                for (int xx = x - reach; xx <= x + reach; ++xx) darkest = std::min(darkest, workGrey(xx, yy));
             if (around - darkest <= lost) continue;
             const std::pair<double, double> cell(onGrid ? c->gridX : c->centreX, onGrid ? c->gridY : c->centreY);
             if (std::find(marked.begin(), marked.end(), cell) == marked.end()) return SCAN_UNREAD_DOUBTFUL_BUBBLES;

@@ -68,6 +68,14 @@ private:
     // white (a mark under it may be as light as the paper), SCAN_UNREAD_DOUBTFUL_BUBBLES when a
     // bubble without a taken mark stands out of it by half the contrast of `paper` and `ink`,
     // else SCAN_UNREAD_NONE.
+    // Half a step to the next bubble across and down, in work pixels.
+    bool bubbleSteps(const answer_key* key, cv::Point2d& stepX, cv::Point2d& stepY) const;
+    int workGrey(int x, int y) const;
+    // The paper round the bubble centred at (x, y): the median of eight points half a step out.
+    int paperRound(int x, int y, cv::Point2d stepX, cv::Point2d stepY) const;
+    // A mark on a timing-mark card lighter than the card's ink that still stands out of the paper
+    // round it by a good part of the sheet's contrast, where the bubbles beside it do not.
+    bool lightMarkStandsApart(const answer_key* key, const pix_track* t, double paper) const;
     SCAN_UNREAD_REASON bubblesAgainstTheirPaper(const answer_key* key, double ink, double paper) const;
 
     // On the heap: an engine may be built on a worker thread's stack.

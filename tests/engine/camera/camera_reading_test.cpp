@@ -898,6 +898,44 @@ INSTANTIATE_TEST_SUITE_P(Cards, GlaredFrames,
                                            Glare{3, 524, 6, 100, GlareShape::TwoSpots},
                                            Glare{3, 529, 15, 100, GlareShape::WarmLamp}));
 
+// Marks of a pupil who writes lightly: each frame taken 55 % of the way from the blank card to the
+// marked one, the marks plainly grey on the paper. They read as marked.
+struct LightMarks {
+    int card;
+    std::uint64_t seed;
+    double rotate;
+};
+
+class LightlyMarkedFrames : public CameraReading, public ::testing::WithParamInterface<LightMarks> {};
+
+TEST_P(LightlyMarkedFrames, ReadAsMarked)
+{
+    const LightMarks& c = GetParam();
+    const sheetgen::CameraCard& card = sheetgen::cameraCard(c.card);
+    sheetgen::CameraRequest request;
+    request.card = c.card;
+    request.seed = c.seed;
+    request.degradations.rotateDegrees = c.rotate;
+    cv::RNG rng(c.seed);
+    for (int q = 0; q < std::min(card.questions, 40); ++q) {
+        const int v = rng.uniform(0, card.choices + 1);
+        request.marks.answers += v == card.choices ? '_' : char('A' + v);
+    }
+    for (int d = 0; d < card.studentDigits; ++d) request.marks.student += char('0' + rng.uniform(0, 10));
+    if (card.booklet) request.marks.booklet = 'C';
+    sheetgen::CameraRequest blank = request;
+    blank.marks = {};
+    cv::Mat light;
+    cv::addWeighted(sheetgen::renderCameraFrame(request), 0.55, sheetgen::renderCameraFrame(blank), 0.45, 0, light);
+    std::string text;
+    ASSERT_EQ(read(light, c.card, text), 0) << "card " << c.card;
+    EXPECT_EQ(text, expectedOfCard(c.card, request.marks));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, LightlyMarkedFrames,
+                         ::testing::Values(LightMarks{27, 601, 1}, LightMarks{47, 603, 0.5}, LightMarks{44, 607, -3},
+                                           LightMarks{10, 608, 1.5}));
+
 } // namespace
 
 namespace {
