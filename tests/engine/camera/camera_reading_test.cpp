@@ -821,6 +821,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  "ABDACCBCCDBBBCBDAADACCDABBCB",
                                  "8050", 2564437473, 14, 'D', 1, '6', -1.842}));
 
+// A frame of `code` with marks drawn from `marksSeed`: up to 40 answers, some blank, every digit, and
+// `booklet` where the card has one.
+sheetgen::CameraRequest seededRequest(int code, std::uint64_t seed, std::uint64_t marksSeed, char booklet)
+{
+    const sheetgen::CameraCard& card = sheetgen::cameraCard(code);
+    sheetgen::CameraRequest request;
+    request.card = code;
+    request.seed = seed;
+    cv::RNG rng(marksSeed);
+    for (int q = 0; q < std::min(card.questions, 40); ++q) {
+        const int v = rng.uniform(0, card.choices + 1);
+        request.marks.answers += v == card.choices ? '_' : char('A' + v);
+    }
+    for (int d = 0; d < card.studentDigits; ++d) request.marks.student += char('0' + rng.uniform(0, 10));
+    if (card.booklet) request.marks.booklet = booklet;
+    return request;
+}
+
 // A lamp's round glare over the answers: the paper goes white at its centre and the marks under it
 // grey, or nearly white under the strongest. Each frame is read as marked or refused, never with a
 // mark lost. Marks come from the seed.
@@ -846,16 +864,8 @@ TEST_P(GlaredFrames, ReadAsMarkedOrRefused)
 {
     const Glare& c = GetParam();
     const sheetgen::CameraCard& card = sheetgen::cameraCard(c.card);
-    sheetgen::CameraRequest request;
-    request.card = c.card;
-    request.seed = c.seed;
-    cv::RNG rng(c.seed * 31 + static_cast<std::uint64_t>(c.card));
-    for (int q = 0; q < std::min(card.questions, 40); ++q) {
-        const int v = rng.uniform(0, card.choices + 1);
-        request.marks.answers += v == card.choices ? '_' : char('A' + v);
-    }
-    for (int d = 0; d < card.studentDigits; ++d) request.marks.student += char('0' + rng.uniform(0, 10));
-    if (card.booklet) request.marks.booklet = 'B';
+    sheetgen::CameraRequest request =
+        seededRequest(c.card, c.seed, c.seed * 31 + static_cast<std::uint64_t>(c.card), 'B');
     cv::Mat cardToFrame;
     cv::Mat frame = sheetgen::renderCameraFrame(request, &cardToFrame);
     const sheetgen::CardGeometry g = sheetgen::cardGeometry(card);
@@ -911,18 +921,8 @@ class LightlyMarkedFrames : public CameraReading, public ::testing::WithParamInt
 TEST_P(LightlyMarkedFrames, ReadAsMarked)
 {
     const LightMarks& c = GetParam();
-    const sheetgen::CameraCard& card = sheetgen::cameraCard(c.card);
-    sheetgen::CameraRequest request;
-    request.card = c.card;
-    request.seed = c.seed;
+    sheetgen::CameraRequest request = seededRequest(c.card, c.seed, c.seed, 'C');
     request.degradations.rotateDegrees = c.rotate;
-    cv::RNG rng(c.seed);
-    for (int q = 0; q < std::min(card.questions, 40); ++q) {
-        const int v = rng.uniform(0, card.choices + 1);
-        request.marks.answers += v == card.choices ? '_' : char('A' + v);
-    }
-    for (int d = 0; d < card.studentDigits; ++d) request.marks.student += char('0' + rng.uniform(0, 10));
-    if (card.booklet) request.marks.booklet = 'C';
     sheetgen::CameraRequest blank = request;
     blank.marks = {};
     cv::Mat light;
