@@ -447,8 +447,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                key->markCount - cameraMarkCountTolerance <= printedMarkPlaces(tracks);
     }
     if (!fits) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_NO_TIMING_MARKS);
-    if (const SCAN_UNREAD_REASON why = bubblesAgainstTheirPaper(key, matchedMarkGrey, ownMarks().paper);
-        why != SCAN_UNREAD_NONE)
+    if (const SCAN_UNREAD_REASON why = bubblesAgainstTheirPaper(key, matchedMarkGrey); why != SCAN_UNREAD_NONE)
         return refuse(THRESHOLD_NO_LAYOUT, why);
 
     answer_key* student = cameraStudentKeys.createRecord();
@@ -748,18 +747,17 @@ bool EvaluateZembrikTrack::lightMarkStandsApart(const answer_key* key, const pix
     return *mid <= 0.4 * mark;
 }
 
-SCAN_UNREAD_REASON EvaluateZembrikTrack::bubblesAgainstTheirPaper(const answer_key* key, double ink, double paper) const
+SCAN_UNREAD_REASON EvaluateZembrikTrack::bubblesAgainstTheirPaper(const answer_key* key, double ink) const
 {
-    if (!(paper > ink)) return SCAN_UNREAD_NONE;
     const bool onGrid = key->keyNumber >= 7;
     const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
     cv::Point2d stepX, stepY;
     if (!bubbleSteps(key, stepX, stepY)) return SCAN_UNREAD_NONE;
-    std::vector<std::pair<double, double>> marked;
-    for (const pix_track* t = tracks.first; t; t = t->next)
-        if (const answer_key_choice* c = t->choice; c && c->valueCode != 0 && isCellBubble(c->type))
-            marked.emplace_back(onGrid ? c->gridX : c->centreX, onGrid ? c->gridY : c->centreY);
-    const double lost = (paper - ink) / 2;
+    struct Bubble {
+        std::pair<double, double> cell;
+        int around, darkest;
+    };
+    std::vector<Bubble> bubbles;
     const int reach = workScale;
     for (const answer_key_item* item = key->firstItem; item; item = item->next)
         for (const answer_key_choice* c = item->firstChoice; c; c = c->next) {
@@ -772,16 +770,31 @@ SCAN_UNREAD_REASON EvaluateZembrikTrack::bubblesAgainstTheirPaper(const answer_k
             }
             int x = 0, y = 0;
             if (!TracksDB::frameRelativeToPixel(frameTrack, fx, fy, x, y, workImage.rows)) continue;
-            const double around = paperRound(x, y, stepX, stepY);
-            constexpr double kWhite = 250;
+            const int around = paperRound(x, y, stepX, stepY);
+            constexpr int kWhite = 250;
             if (around >= kWhite) return SCAN_UNREAD_WASHED_OUT;
             int darkest = 255;
             for (int yy = y - reach; yy <= y + reach; ++yy)
                 for (int xx = x - reach; xx <= x + reach; ++xx) darkest = std::min(darkest, workGrey(xx, yy));
-            if (around - darkest <= lost) continue;
-            const std::pair<double, double> cell(onGrid ? c->gridX : c->centreX, onGrid ? c->gridY : c->centreY);
-            if (std::find(marked.begin(), marked.end(), cell) == marked.end()) return SCAN_UNREAD_DOUBTFUL_BUBBLES;
+            bubbles.push_back({{onGrid ? c->gridX : c->centreX, onGrid ? c->gridY : c->centreY}, around, darkest});
         }
+    if (bubbles.empty()) return SCAN_UNREAD_NONE;
+    // The sheet's paper: the middle of the paper round every bubble.
+    std::vector<int> rounds;
+    rounds.reserve(bubbles.size());
+    for (const Bubble& b : bubbles) rounds.push_back(b.around);
+    const auto mid = rounds.begin() + static_cast<std::ptrdiff_t>(rounds.size() / 2);
+    std::nth_element(rounds.begin(), mid, rounds.end());
+    const double paper = *mid;
+    if (!(paper > ink)) return SCAN_UNREAD_NONE;
+    const double lost = (paper - ink) / 2;
+    std::vector<std::pair<double, double>> marked;
+    for (const pix_track* t = tracks.first; t; t = t->next)
+        if (const answer_key_choice* c = t->choice; c && c->valueCode != 0 && isCellBubble(c->type))
+            marked.emplace_back(onGrid ? c->gridX : c->centreX, onGrid ? c->gridY : c->centreY);
+    for (const Bubble& b : bubbles)
+        if (b.around - b.darkest > lost && std::find(marked.begin(), marked.end(), b.cell) == marked.end())
+            return SCAN_UNREAD_DOUBTFUL_BUBBLES;
     return SCAN_UNREAD_NONE;
 }
 
