@@ -1,5 +1,6 @@
 #include "imports/topic_list_import.h"
 
+#include "imports/blank_rows.h"
 #include "imports/exam_table.h"
 #include "imports/utf16_lines.h"
 
@@ -82,22 +83,6 @@ TopicImport Unreadable()
     return out;
 }
 
-// Blank rows met so far; they are named only once a row with data follows.
-class BlankRows {
-public:
-    explicit BlankRows(std::vector<SkippedTopicRow>& skipped) : skipped_(skipped) {}
-    void blank(int row) { pending_.push_back({row, true}); }
-    void data()
-    {
-        skipped_.insert(skipped_.end(), pending_.begin(), pending_.end());
-        pending_.clear();
-    }
-
-private:
-    std::vector<SkippedTopicRow>& skipped_;
-    std::vector<SkippedTopicRow> pending_;
-};
-
 // One sheet into the stage; false when its type or name column is missing.
 bool ReadTopicSheet(SpreadsheetReader& reader, int sheet, const Topic* importNode, const TopicTableTexts& texts,
                     TopicStage& stage, std::vector<SkippedTopicRow>& skipped)
@@ -111,13 +96,13 @@ bool ReadTopicSheet(SpreadsheetReader& reader, int sheet, const Topic* importNod
     auto text = [&](int row, TopicColumn c) {
         return TopicCellText(reader, sheet, row, header.columns[c], kSheetWidths[c]);
     };
-    BlankRows blanks(skipped);
+    BlankRows<SkippedTopicRow> blanks(skipped);
     for (int row = header.row + 1; row <= lastRow; ++row) {
         TopicRow read{text(row, kAltIdColumn), text(row, kShortTextColumn), text(row, kTypeColumn),
                       text(row, kNameColumn)};
         if (TrimTopicText(read.altId).empty() && TrimTopicText(read.shortText).empty() &&
             TrimTopicText(read.type).empty() && TrimTopicText(read.name).empty()) {
-            blanks.blank(row);
+            blanks.blank({row, true});
             continue;
         }
         blanks.data();
@@ -395,12 +380,12 @@ TopicImport LoadCourseInfoFromSheet(SpreadsheetReader& reader, TopicTree* tree, 
     int lastCode = -1;
     Topic* gradeNode = nullptr;
     std::u16string lastCourse;
-    BlankRows blanks(out.skipped);
+    BlankRows<SkippedTopicRow> blanks(out.skipped);
     for (int row = headerRow + 1; row <= extent.rows; ++row) {
         const std::u16string course = TrimTopicText(TopicCellText(reader, sheet, row, courseColumn, kCourseWidth));
         // A row without a course adds nothing, whatever its grade cell holds.
         if (course.empty()) {
-            blanks.blank(row);
+            blanks.blank({row, true});
             continue;
         }
         blanks.data();
