@@ -8,6 +8,8 @@
 // - the pages that grow with the whole roll (the full reports, question
 //   difficulty and every card) as models for 1,000, 10,000 and 100,000
 //   students ("bench-small", "bench", "bench-large");
+// - the institution score list's workbook at the same sizes, with the
+//   longest stretch in which its Cancel could not act;
 // - the longest stretch between two build steps of the pages of every
 //   school or student at 10,000 and 100,000 students;
 // - every page of "all" (every class, school or pupil: the class and school
@@ -21,7 +23,10 @@
 //   page by page, the ratios a shared host's load moves least.
 // Run pinned: taskset -c N bench_report_pages (offscreen without a display).
 
+#include "exports/excel_request/request_workbooks.h"
 #include "exports/excel_request/sms_list_workbook.h"
+#include "platform/export_worker.h"
+#include "platform/file_opener.h"
 #include "report_model/answer_reports.h"
 #include "report_model/build_steps.h"
 #include "report_model/comparison_reports.h"
@@ -344,6 +349,71 @@ BENCHMARK(BM_WholeRollModels)
     ->Args({10000, 3})
     ->Args({100000, 15})
     ->Args({100000, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Opens nothing: the benchmark's files stay where they are written.
+class NoOpener : public FileOpener {
+protected:
+    bool openUrl(const QUrl&) override { return true; }
+};
+
+// Args: students. The institution score list ("Kurum Puan Listesi") of
+// every school as its request workbook, built and written behind the
+// progress dialog as its link does: the CPU seconds, the longest stretch in
+// which the dialog could not take Cancel before the file is packed
+// (longest_gap_ms), the packing and the finish after the last step, which
+// Cancel cannot stop half way (packing_ms), and the file's size.
+void BM_InstitutionScoreWorkbook(benchmark::State& state)
+{
+    const Data& d = DataOf(PresetOfSize(state.range(0)));
+    const QTemporaryDir dir;
+    NoOpener opener;
+    RequestPdfContext context;
+    context.env.reportFolder = std::filesystem::path(dir.path().toStdString());
+    context.env.exam = d.exam;
+    context.env.userType = 8;
+    context.env.options = d.in.options;
+    context.env.opener = &opener;
+    context.population = d.in.population;
+    context.listedIds = d.in.population.schoolIds;
+    context.schoolSelectIds = d.in.schoolSelectIds;
+    double longest = 0, packing = 0;
+    std::uintmax_t bytes = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        ExportProgress progress;
+        auto last = std::chrono::steady_clock::now();
+        double gap = 0;
+        progress.onStep = [&](ExportProgress& p) {
+            const auto now = std::chrono::steady_clock::now();
+            gap = std::max(gap, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            steps = p.Steps();
+        };
+        std::vector<ExportOutcome> files;
+        RunExportOnWindow(nullptr, QString(), progress,
+                          [&] { files = MakeCoordScoresWorkbook(context, d.exam, d.instance, d.request(14)); });
+        longest = gap;
+        packing = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - last).count();
+        if (files.size() != 1 || !files.front().written) {
+            state.SkipWithError(files.empty() ? "no file" : files.front().error.c_str());
+            return;
+        }
+        bytes = std::filesystem::file_size(files.front().path);
+        std::filesystem::remove(files.front().path);
+    }
+    state.counters["sheets"] = d.instance->scans.count;
+    state.counters["steps"] = steps;
+    state.counters["longest_gap_ms"] = longest;
+    state.counters["packing_ms"] = packing;
+    state.counters["file_mib"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    state.counters["peak_rss_mib"] = bench::PeakRssMiB();
+}
+BENCHMARK(BM_InstitutionScoreWorkbook)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
