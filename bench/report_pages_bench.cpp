@@ -15,7 +15,8 @@
 // - every page of "all" (every class, school or pupil: the class and school
 //   score lists, the class and school answer lists, the question difficulty
 //   of every school and class, the student and the combined exam summary,
-//   the comparison, the SMS list) and the pupil select pages at 1,000 and 10,000
+//   the comparison, the SMS list, a section's detail of every pupil from the
+//   institution list's tree) and the pupil select pages at 1,000 and 10,000
 //   pupils, each with its CPU seconds and their ratio to the smaller size,
 //   built again and again and from a cold cache;
 //   bench_report_pages_large adds 100,000 (a long run, left out of CI);
@@ -30,6 +31,7 @@
 #include "report_model/answer_reports.h"
 #include "report_model/build_steps.h"
 #include "report_model/comparison_reports.h"
+#include "report_model/detail_reports.h"
 #include "report_model/exam_summary.h"
 #include "report_model/full_reports.h"
 #include "report_model/multi_exam_summary.h"
@@ -46,6 +48,7 @@
 #include "bench/program_heap.h"
 #include "bench/size_ratios.h"
 #include "datagen/datagen.h"
+#include "model/exam_links.h"
 #include "model/list_registry.h"
 #include "scoring/coefficient_files.h"
 #include "scoring/instance_evaluation.h"
@@ -538,7 +541,8 @@ SelectPage SelectPageOf(const Data& d, int kind)
 // the class score lists, 10 the question difficulty of every school and
 // class the select page lists, 11 the school score lists, 16 the school item
 // analyses, 7 the student exam summaries, 21 the combined exam summary, 22
-// the comparison of everyone, 25 the SMS lists; 3 and 7 + 100 the card's and
+// the comparison of everyone, 24 the first section's detail of every pupil
+// (a click in the institution list's tree), 25 the SMS lists; 3 and 7 + 100 the card's and
 // the exam summary's pupil select pages; 4 and 11 + 200 the class and school
 // score lists of the four-test exam. (Every card, 3, is
 // BM_WholeRollModels; the question detail's "all", 5, is one class's.)
@@ -559,6 +563,10 @@ std::size_t BuildAll(const Data& d, int kind)
     }
     case 22:
         return BuildComparisonReport(in, d.exam, d.instance, r, 0).frames.size();
+    case 24:
+        if (d.exam->sectionMap == nullptr) d.exam->sectionMap = BuildSubsectionMap(d.exam);
+        r.NodeID = d.exam->sectionMap->firstRoot->ID;
+        return BuildDetailReport(in, TreeMapKind::Subsections, d.exam, d.instance, r, 0).frames.size();
     case 4:
         for (int id : in.classSelectIds) in.listedIds.push_back({id, 0, 0});
         return BuildClassScoresPage(ScoreInputsOf(in, d.exam, d.instance, false), r, 0).size();
@@ -647,7 +655,7 @@ void BM_AllPages(benchmark::State& state)
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();
 }
-constexpr int kAllPageKinds[] = {2, 4, 10, 11, 16, 7, 21, 22, 25, 3, 107, 204, 211};
+constexpr int kAllPageKinds[] = {2, 4, 10, 11, 16, 7, 21, 22, 24, 25, 3, 107, 204, 211};
 
 void AllPageArgs(benchmark::internal::Benchmark* b)
 {
