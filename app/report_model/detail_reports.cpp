@@ -338,7 +338,7 @@ StackedPage BuildDetailReport(const ReportInputs& in, TreeMapKind mapKind, Exam*
             r.cell.next = r.cell.prev = nullptr;
             r.success = Success(r.cell, *exam);
         }
-        rows.push_back(std::move(r));
+        rows.push_back(r);
     }
     std::vector<int> sorted(rows.size());
     for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = static_cast<int>(i);

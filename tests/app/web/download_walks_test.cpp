@@ -423,7 +423,9 @@ TEST(ExamsWalk, ValuesTheDatabaseWouldRefuseAreNotTaken)
     }
     for (const char* number : {"nan", "inf", "-inf"}) {
         const std::string n = number;
-        OneExam e(key("<SectionWeight>" + n + "</SectionWeight><Qweights>" + n + ",1," + n + "</Qweights>"));
+        std::string weights = "<SectionWeight>" + n;
+        weights.append("</SectionWeight><Qweights>").append(n).append(",1,").append(n).append("</Qweights>");
+        OneExam e(key(weights));
         ASSERT_NE(e.exam, nullptr) << n;
         EXPECT_EQ(e.exam->sections.head->Weight, 0.0) << n;
         const AnswerKey& a = *e.exam->answerKeys.head;
