@@ -8,12 +8,15 @@
 // - the pages that grow with the whole roll (the full reports, question
 //   difficulty and every card) as models for 1,000, 10,000 and 100,000
 //   students ("bench-small", "bench", "bench-large");
+// - the institution score list's workbook at the same sizes, with the
+//   longest stretch in which its Cancel could not act;
 // - the longest stretch between two build steps of the pages of every
 //   school or student at 10,000 and 100,000 students;
 // - every page of "all" (every class, school or pupil: the class and school
 //   score lists, the class and school answer lists, the question difficulty
 //   of every school and class, the student and the combined exam summary,
-//   the comparison, the SMS list) and the pupil select pages at 1,000 and 10,000
+//   the comparison, the SMS list, a section's detail of every pupil from the
+//   institution list's tree) and the pupil select pages at 1,000 and 10,000
 //   pupils, each with its CPU seconds and their ratio to the smaller size,
 //   built again and again and from a cold cache;
 //   bench_report_pages_large adds 100,000 (a long run, left out of CI);
@@ -21,10 +24,14 @@
 //   page by page, the ratios a shared host's load moves least.
 // Run pinned: taskset -c N bench_report_pages (offscreen without a display).
 
+#include "exports/excel_request/request_workbooks.h"
 #include "exports/excel_request/sms_list_workbook.h"
+#include "platform/export_worker.h"
+#include "platform/file_opener.h"
 #include "report_model/answer_reports.h"
 #include "report_model/build_steps.h"
 #include "report_model/comparison_reports.h"
+#include "report_model/detail_reports.h"
 #include "report_model/exam_summary.h"
 #include "report_model/full_reports.h"
 #include "report_model/multi_exam_summary.h"
@@ -41,6 +48,7 @@
 #include "bench/program_heap.h"
 #include "bench/size_ratios.h"
 #include "datagen/datagen.h"
+#include "model/exam_links.h"
 #include "model/list_registry.h"
 #include "scoring/coefficient_files.h"
 #include "scoring/instance_evaluation.h"
@@ -347,6 +355,71 @@ BENCHMARK(BM_WholeRollModels)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// Opens nothing: the benchmark's files stay where they are written.
+class NoOpener : public FileOpener {
+protected:
+    bool openUrl(const QUrl&) override { return true; }
+};
+
+// Args: students. The institution score list ("Kurum Puan Listesi") of
+// every school as its request workbook, built and written behind the
+// progress dialog as its link does: the CPU seconds, the longest stretch in
+// which the dialog could not take Cancel before the file is packed
+// (longest_gap_ms), the packing and the finish after the last step, which
+// Cancel cannot stop half way (packing_ms), and the file's size.
+void BM_InstitutionScoreWorkbook(benchmark::State& state)
+{
+    const Data& d = DataOf(PresetOfSize(state.range(0)));
+    const QTemporaryDir dir;
+    NoOpener opener;
+    RequestPdfContext context;
+    context.env.reportFolder = std::filesystem::path(dir.path().toStdString());
+    context.env.exam = d.exam;
+    context.env.userType = 8;
+    context.env.options = d.in.options;
+    context.env.opener = &opener;
+    context.population = d.in.population;
+    context.listedIds = d.in.population.schoolIds;
+    context.schoolSelectIds = d.in.schoolSelectIds;
+    double longest = 0, packing = 0;
+    std::uintmax_t bytes = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        ExportProgress progress;
+        auto last = std::chrono::steady_clock::now();
+        double gap = 0;
+        progress.onStep = [&](ExportProgress& p) {
+            const auto now = std::chrono::steady_clock::now();
+            gap = std::max(gap, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            steps = p.Steps();
+        };
+        std::vector<ExportOutcome> files;
+        RunExportOnWindow(nullptr, QString(), progress,
+                          [&] { files = MakeCoordScoresWorkbook(context, d.exam, d.instance, d.request(14)); });
+        longest = gap;
+        packing = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - last).count();
+        if (files.size() != 1 || !files.front().written) {
+            state.SkipWithError(files.empty() ? "no file" : files.front().error.c_str());
+            return;
+        }
+        bytes = std::filesystem::file_size(files.front().path);
+        std::filesystem::remove(files.front().path);
+    }
+    state.counters["sheets"] = d.instance->scans.count;
+    state.counters["steps"] = steps;
+    state.counters["longest_gap_ms"] = longest;
+    state.counters["packing_ms"] = packing;
+    state.counters["file_mib"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    state.counters["peak_rss_mib"] = bench::PeakRssMiB();
+}
+BENCHMARK(BM_InstitutionScoreWorkbook)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 using Clock = std::chrono::steady_clock;
 
 // Builds the page of `kind` over every school or student; `built` is told
@@ -468,7 +541,8 @@ SelectPage SelectPageOf(const Data& d, int kind)
 // the class score lists, 10 the question difficulty of every school and
 // class the select page lists, 11 the school score lists, 16 the school item
 // analyses, 7 the student exam summaries, 21 the combined exam summary, 22
-// the comparison of everyone, 25 the SMS lists; 3 and 7 + 100 the card's and
+// the comparison of everyone, 24 the first section's detail of every pupil
+// (a click in the institution list's tree), 25 the SMS lists; 3 and 7 + 100 the card's and
 // the exam summary's pupil select pages; 4 and 11 + 200 the class and school
 // score lists of the four-test exam. (Every card, 3, is
 // BM_WholeRollModels; the question detail's "all", 5, is one class's.)
@@ -489,6 +563,10 @@ std::size_t BuildAll(const Data& d, int kind)
     }
     case 22:
         return BuildComparisonReport(in, d.exam, d.instance, r, 0).frames.size();
+    case 24:
+        if (d.exam->sectionMap == nullptr) d.exam->sectionMap = BuildSubsectionMap(d.exam);
+        r.NodeID = d.exam->sectionMap->firstRoot->ID;
+        return BuildDetailReport(in, TreeMapKind::Subsections, d.exam, d.instance, r, 0).frames.size();
     case 4:
         for (int id : in.classSelectIds) in.listedIds.push_back({id, 0, 0});
         return BuildClassScoresPage(ScoreInputsOf(in, d.exam, d.instance, false), r, 0).size();
@@ -577,7 +655,7 @@ void BM_AllPages(benchmark::State& state)
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["peak_rss_mib"] = bench::PeakRssMiB();
 }
-constexpr int kAllPageKinds[] = {2, 4, 10, 11, 16, 7, 21, 22, 25, 3, 107, 204, 211};
+constexpr int kAllPageKinds[] = {2, 4, 10, 11, 16, 7, 21, 22, 24, 25, 3, 107, 204, 211};
 
 void AllPageArgs(benchmark::internal::Benchmark* b)
 {

@@ -228,7 +228,7 @@ void RunWithStatus(const ReportsHost& host, const std::function<void(RequestPdfC
         try {
             RunExportOnWindow(host.tabPage, busy, progress, [&] { run(context); });
         } catch (const ExportCancelled&) {
-            if (host.showStatus) host.showStatus({});
+            if (host.showStatus) host.showStatus(toQString(GetText(kExportCancelledText)));
             return;
         }
         if (!failed && host.showStatus) host.showStatus({});
@@ -239,7 +239,7 @@ void RunWithStatus(const ReportsHost& host, const std::function<void(RequestPdfC
         RunExportWork(host.tabPage, busy, progress, [&] { run(context); });
     } catch (const ExportCancelled&) {
         // Cancel ends the run before its file is written: nothing to open.
-        if (host.showStatus) host.showStatus({});
+        if (host.showStatus) host.showStatus(toQString(GetText(kExportCancelledText)));
         return;
     }
     {

@@ -2,6 +2,7 @@
 
 #include "platform/spreadsheet_reader.h"
 
+#include "imports/blank_rows.h"
 #include "imports/table_titles.h"
 #include "imports/topic_table.h"
 #include "imports/utf16_lines.h"
@@ -100,22 +101,6 @@ TitleTexts ExamTitles(const ExamTableTexts& texts, int count)
     return out;
 }
 
-// Blank rows are named once a row of the table follows them.
-class BlankRows {
-public:
-    explicit BlankRows(std::vector<SkippedExamRow>& skipped) : skipped_(skipped) {}
-    void blank(int row) { pending_.push_back({row, {}, -1}); }
-    void data()
-    {
-        skipped_.insert(skipped_.end(), pending_.begin(), pending_.end());
-        pending_.clear();
-    }
-
-private:
-    std::vector<SkippedExamRow>& skipped_;
-    std::vector<SkippedExamRow> pending_;
-};
-
 } // namespace
 
 ExamImport ReadExamSheet(const std::filesystem::path& path, const ExamTableTexts& texts)
@@ -163,7 +148,7 @@ ExamImport ReadExamSheet(SpreadsheetReader& reader, const ExamTableTexts& texts)
         }
     }
     const int gradeColumn = gradeFromA ? 1 : 2;
-    BlankRows blanks(out.skipped);
+    BlankRows<SkippedExamRow> blanks(out.skipped);
     for (int row = header + 1; row <= extent.rows; ++row) {
         ExamRowTexts fields;
         int formula = -1; // the first title whose cell is a formula without its value
@@ -175,7 +160,7 @@ ExamImport ReadExamSheet(SpreadsheetReader& reader, const ExamTableTexts& texts)
         }
         TrimFields(fields);
         if (AllEmpty(fields) && formula < 0) {
-            blanks.blank(row);
+            blanks.blank({row, {}, -1});
             continue;
         }
         blanks.data();
@@ -242,7 +227,7 @@ ExamImport ReadExamTextLines(const std::vector<std::u16string>& lines, const Exa
         out.problem = ImportProblem::NoHeader;
         return out;
     }
-    BlankRows blanks(out.skipped);
+    BlankRows<SkippedExamRow> blanks(out.skipped);
     for (; next < lines.size(); ++next) {
         ExamRowTexts fields;
         for (int title = 0; title < kExamTextColumns; ++title) {
@@ -254,7 +239,7 @@ ExamImport ReadExamTextLines(const std::vector<std::u16string>& lines, const Exa
         TrimFields(fields);
         const int lineNumber = static_cast<int>(next) + 1;
         if (AllEmpty(fields)) {
-            blanks.blank(lineNumber);
+            blanks.blank({lineNumber, {}, -1});
             continue;
         }
         blanks.data();

@@ -1,5 +1,6 @@
 #include "imports/topic_list_import.h"
 
+#include "imports/blank_rows.h"
 #include "imports/exam_table.h"
 #include "imports/utf16_lines.h"
 
@@ -84,7 +85,7 @@ TopicImport Unreadable()
 
 // One sheet into the stage; false when its type or name column is missing.
 bool ReadTopicSheet(SpreadsheetReader& reader, int sheet, const Topic* importNode, const TopicTableTexts& texts,
-                    TopicStage& stage)
+                    TopicStage& stage, std::vector<SkippedTopicRow>& skipped)
 {
     const TopicSheetHeader header = FindTopicSheetHeader(reader, sheet, texts);
     if (!header.has(kTypeColumn) || !header.has(kNameColumn)) return false;
@@ -95,18 +96,23 @@ bool ReadTopicSheet(SpreadsheetReader& reader, int sheet, const Topic* importNod
     auto text = [&](int row, TopicColumn c) {
         return TopicCellText(reader, sheet, row, header.columns[c], kSheetWidths[c]);
     };
+    BlankRows<SkippedTopicRow> blanks(skipped);
     for (int row = header.row + 1; row <= lastRow; ++row) {
-        const ReadCell type = reader.cell(sheet, row, header.columns[kTypeColumn]);
-        if (type.kind != ReadCell::Kind::Text && type.kind != ReadCell::Kind::Number) break;
+        TopicRow read{text(row, kAltIdColumn), text(row, kShortTextColumn), text(row, kTypeColumn),
+                      text(row, kNameColumn)};
+        if (TrimTopicText(read.altId).empty() && TrimTopicText(read.shortText).empty() &&
+            TrimTopicText(read.type).empty() && TrimTopicText(read.name).empty()) {
+            blanks.blank({row, true});
+            continue;
+        }
+        blanks.data();
         if (filter) {
             const Topic* gradeNode = importNode->parent;
             if (gradeNode == nullptr || gradeNode->Desc.view() != text(row, kLevel1Column) ||
                 importNode->Desc.view() != text(row, kLevel2Column))
                 continue;
         }
-        ApplyTopicRow(
-            {text(row, kAltIdColumn), text(row, kShortTextColumn), text(row, kTypeColumn), text(row, kNameColumn)},
-            texts, stage, cursors);
+        ApplyTopicRow(read, texts, stage, cursors);
     }
     return true;
 }
@@ -225,7 +231,7 @@ TopicImport LoadTopicInfoFromSheet(SpreadsheetReader& reader, TopicTree* tree, T
     if (const std::string error = reader.openSheet(sheet); !error.empty()) return NotWorkbook(error);
     TopicImport out;
     TopicStage stage(node->Level, node->Grade, NextTopicNodeId(tree));
-    out.headerFound = ReadTopicSheet(reader, sheet, node, texts, stage);
+    out.headerFound = ReadTopicSheet(reader, sheet, node, texts, stage, out.skipped);
     out.nodesAdded = stage.added();
     if (stage.outOfIds()) return NoNodeIdLeft(out);
     stage.linkUnder(node);
@@ -256,7 +262,7 @@ TopicImport LoadTopicInfoAllCourses(SpreadsheetReader& reader, TopicTree* tree, 
         const int sheet = static_cast<int>(k);
         if (const std::string error = reader.openSheet(sheet); !error.empty()) return NotWorkbook(error);
         stages.push_back(std::make_unique<TopicStage>(courses[k]->Level, courses[k]->Grade, nextId));
-        if (ReadTopicSheet(reader, sheet, courses[k], texts, *stages.back())) out.headerFound = true;
+        if (ReadTopicSheet(reader, sheet, courses[k], texts, *stages.back(), out.skipped)) out.headerFound = true;
         nextId = stages.back()->nextId();
     }
     for (const auto& stage : stages)
@@ -374,13 +380,15 @@ TopicImport LoadCourseInfoFromSheet(SpreadsheetReader& reader, TopicTree* tree, 
     int lastCode = -1;
     Topic* gradeNode = nullptr;
     std::u16string lastCourse;
+    BlankRows<SkippedTopicRow> blanks(out.skipped);
     for (int row = headerRow + 1; row <= extent.rows; ++row) {
-        const ReadCell g = reader.cell(sheet, row, gradeColumn);
-        const ReadCell c = reader.cell(sheet, row, courseColumn);
-        auto usable = [](const ReadCell& cell) {
-            return cell.kind == ReadCell::Kind::Text || cell.kind == ReadCell::Kind::Number;
-        };
-        if (!usable(g) || !usable(c)) break;
+        const std::u16string course = TrimTopicText(TopicCellText(reader, sheet, row, courseColumn, kCourseWidth));
+        // A row without a course adds nothing, whatever its grade cell holds.
+        if (course.empty()) {
+            blanks.blank({row, true});
+            continue;
+        }
+        blanks.data();
         const std::u16string gradeText = TopicCellText(reader, sheet, row, gradeColumn, kGradeWidth);
         const GradeRead grade = GradeFromCourseListText(gradeText, texts.words, CourseListForm::Sheet);
         if (SetGradeFault(out, grade.problem)) {
@@ -394,7 +402,6 @@ TopicImport LoadCourseInfoFromSheet(SpreadsheetReader& reader, TopicTree* tree, 
             lastCode = grade.code;
             lastCourse.clear();
         }
-        const std::u16string course = TrimTopicText(TopicCellText(reader, sheet, row, courseColumn, kCourseWidth));
         if (course == lastCourse) continue;
         Topic* courseNode = stage.add(gradeNode, stage.takeId());
         courseNode->Grade = grade.code;

@@ -2,7 +2,6 @@
 
 #include "model/number_lists.h"
 #include "model/number_text.h"
-#include "model/run_log.h"
 #include "model/utf.h"
 #include "model/xml_line_writer.h"
 
@@ -11,6 +10,8 @@
 #include <algorithm>
 #include <bitset>
 #include <climits>
+#include <cmath>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -82,6 +83,45 @@ int ToInt(const XMLElement* e, std::string_view text)
         Fail(e, what);
     }
     return static_cast<int>(v);
+}
+
+// A number list of a key, each field read by `read` (which refuses a bad
+// one); values past `out` are dropped, as the key's length decides.
+template <class T, class Read>
+void ToList(const XMLElement* e, std::span<T> out, Read read)
+{
+    const std::string_view text = Value(e);
+    std::fill(out.begin(), out.end(), T{});
+    if (text.empty()) return;
+    std::size_t at = 0;
+    for (std::size_t i = 0;; ++i) {
+        const std::size_t comma = text.find(',', at);
+        const T v = read(e, text.substr(at, comma == std::string_view::npos ? comma : comma - at));
+        if (i < out.size()) out[i] = v;
+        if (comma == std::string_view::npos) return;
+        at = comma + 1;
+    }
+}
+
+double ToFinite(const XMLElement* e, std::string_view text)
+{
+    double v = 0;
+    if (!ParseDoubleStrict(text, v) || !std::isfinite(v)) {
+        std::string what = "\"";
+        what.append(text.substr(0, 40));
+        what.append("\" is not a number");
+        Fail(e, what);
+    }
+    return v;
+}
+
+// A section's weight as the save writes it; no save writes anything else, and
+// a weight read leniently would change the section's scores.
+double ToWeight(const XMLElement* e, std::string_view text)
+{
+    const double v = ToFinite(e, text);
+    if (v < 0) Fail(e, "a weight below 0");
+    return v;
 }
 
 std::int8_t LowByte(int v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF)); }
@@ -831,6 +871,7 @@ void DatabaseReader::readEvalClass(const XMLElement* item, ExamInstance* instanc
 AnswerKey* DatabaseReader::readAnswerKey(const XMLElement* item)
 {
     Reading<AnswerKey, DeleteRecord<AnswerKey>> k(NewAnswerKey());
+    const XMLElement* order = nullptr;
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
         std::string_view name = c->Name();
         if (name == "Set")
@@ -843,20 +884,21 @@ AnswerKey* DatabaseReader::readAnswerKey(const XMLElement* item)
             k->Answers.assign(encText(c));
         else if (name == "OEs")
             k->OEs = plainInt(c);
-        else if (name == "Order")
-            SplitInts(k->Order, Utf8ToUtf16(Value(c)));
-        else if (name == "TEs")
+        else if (name == "Order") {
+            ToList(c, std::span<int>(k->Order), ToInt);
+            order = c;
+        } else if (name == "TEs")
             k->TEs = plainInt(c);
         else if (name == "Topics")
-            SplitInts(k->Topics, Utf8ToUtf16(Value(c)));
+            ToList(c, std::span<int>(k->Topics), ToInt);
         else if (name == "SEs")
             k->SEs = plainInt(c);
         else if (name == "Subsects")
-            SplitInts(k->Subsects, Utf8ToUtf16(Value(c)));
+            ToList(c, std::span<int>(k->Subsects), ToInt);
         else if (name == "QWs")
             k->QWs = plainInt(c);
         else if (name == "Qweights")
-            SplitDoubles(k->Qweights, Utf8ToUtf16(Value(c)));
+            ToList(c, std::span<double>(k->Qweights), ToFinite);
     }
     if (k->Set < 1 || k->Len < 1) return nullptr;
     // Every per-question list holds at most this many values; a larger count
@@ -869,13 +911,12 @@ AnswerKey* DatabaseReader::readAnswerKey(const XMLElement* item)
     std::fill(k->Topics + n, k->Topics + kMaxKeyQuestions, 0);
     std::fill(k->Subsects + n, k->Subsects + kMaxKeyQuestions, 0);
     std::fill(k->Qweights + n, k->Qweights + kMaxKeyQuestions, 0.0);
+    // An entry outside the key would map a booklet's answer to a question
+    // it does not have.
     for (int i = 0; i < n; ++i)
-        if (k->Order[i] < 0 || k->Order[i] >= n) {
-            WriteRunLog("Answer key of section " + std::to_string(k->Section) + ", booklet " + std::to_string(k->Set) +
-                        ": order entry " + std::to_string(i + 1) + " (" + std::to_string(k->Order[i]) +
-                        ") is outside 0.." + std::to_string(n - 1) + ", clamped");
-            k->Order[i] = std::clamp(k->Order[i], 0, n - 1);
-        }
+        if (k->Order[i] < 0 || k->Order[i] >= n)
+            Fail(order, "entry " + std::to_string(i + 1) + " (" + std::to_string(k->Order[i]) + ") is outside 0.." +
+                            std::to_string(n - 1));
     // The booklets follow an order read without its flag, and a save writes
     // it only with the flag: set the flag, or the next load maps otherwise.
     if (k->OEs == 0 && std::any_of(k->Order, k->Order + n, [](int v) { return v != 0; })) k->OEs = 1;
@@ -896,7 +937,7 @@ Section* DatabaseReader::readSection(const XMLElement* item)
         else if (name == "Name")
             Text(c, s->Name);
         else if (name == "Weight")
-            s->Weight = ParseDoubleLenient(Value(c));
+            s->Weight = ToWeight(c, Value(c));
         else if (name == "ScholarshipWeight")
             s->ScholarshipWeight = plainInt(c);
         else if (name == "SubSect") {

@@ -1,6 +1,7 @@
 #include "platform/workbook.h"
 
 #include "model/utf.h"
+#include "platform/export_worker.h"
 #include "platform/png_encoder.h"
 #include "platform/text_measurer.h"
 
@@ -245,7 +246,7 @@ void Worksheet::release()
     rows_ = {};
     columns_ = {};
     rowHeights_ = {};
-    merges_ = {};
+    merges_.clear();
     wholeTexts_ = {};
     pictures_ = {};
     fits_ = {};
@@ -471,36 +472,32 @@ void Worksheet::setColumnWidth(const Range& range, double characters)
 void Worksheet::merge(const CellArea& area)
 {
     if (area.firstRow == area.lastRow && area.firstCol == area.lastCol) return;
-    if (std::find(merges_.begin(), merges_.end(), area) != merges_.end()) return;
+    if (merges_.find(area)) return;
     CellArea merged = area;
     // Taking in one merge can make the area touch another, so repeat.
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (auto it = merges_.begin(); it != merges_.end();) {
-            if (!merged.intersects(*it)) {
-                ++it;
-                continue;
-            }
-            merged.firstRow = std::min(merged.firstRow, it->firstRow);
-            merged.firstCol = std::min(merged.firstCol, it->firstCol);
-            merged.lastRow = std::max(merged.lastRow, it->lastRow);
-            merged.lastCol = std::max(merged.lastCol, it->lastCol);
-            it = merges_.erase(it);
-            grew = true;
+    for (std::vector<std::size_t> touched = merges_.touching(merged); !touched.empty();
+         touched = merges_.touching(merged)) {
+        for (std::size_t slot : touched) {
+            const CellArea& m = merges_[slot];
+            merged.firstRow = std::min(merged.firstRow, m.firstRow);
+            merged.firstCol = std::min(merged.firstCol, m.firstCol);
+            merged.lastRow = std::max(merged.lastRow, m.lastRow);
+            merged.lastCol = std::max(merged.lastCol, m.lastCol);
+            merges_.remove(slot);
         }
     }
-    merges_.push_back(merged);
+    merges_.add(merged);
     for (int c = merged.firstCol; c <= merged.lastCol; ++c) columnChanged(c);
 }
 
 void Worksheet::narrowMerge(CellArea merge, int lastCol)
 {
-    const auto it = std::find(merges_.begin(), merges_.end(), merge);
-    if (it == merges_.end() || lastCol >= merge.lastCol) return;
+    const std::optional<std::size_t> slot = merges_.find(merge);
+    if (!slot || lastCol >= merge.lastCol) return;
     if (lastCol <= merge.firstCol && merge.firstRow == merge.lastRow)
-        merges_.erase(it);
+        merges_.remove(*slot);
     else
-        it->lastCol = std::max(lastCol, merge.firstCol);
+        merges_.setLastCol(*slot, lastCol);
     for (int c = lastCol; c <= merge.lastCol; ++c) columnChanged(c);
 }
 
@@ -590,14 +587,12 @@ void Worksheet::widenForWholeWords()
     TextMeasurer& measurer = *book_->measurer_;
     std::map<int, double> widestPx;
     for (const auto& [r, row] : rows_) {
+        ExportSubStep();
         for (const auto& [c, cell] : row) {
             const auto* text = std::get_if<std::string>(&cell.value);
             const CellStyle& style = book_->styles().style(cell.style);
             if (text == nullptr || !style.wrap) continue;
-            bool alone = true;
-            for (const CellArea& m : merges_)
-                if (m.contains(r, c) && m.firstCol != m.lastCol) alone = false;
-            if (!alone) continue;
+            if (const CellArea* m = merges_.at(r, c); m != nullptr && m->firstCol != m->lastCol) continue;
             for (const QString& word :
                  QString::fromStdString(*text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
                 const double px = measurer.widthPx(cell.style, style, word.toStdString());
@@ -642,18 +637,15 @@ std::map<int, double> Worksheet::rowHeightsForFile() const
     const auto columnPx = [&](int c) { return columnWidth(c).value_or(kDefaultColumnWidth) * kDigitPx; };
     TextMeasurer& measurer = *book_->measurer_;
     for (const auto& [r, row] : rows_) {
+        ExportSubStep();
         for (const auto& [c, cell] : row) {
             const auto* text = std::get_if<std::string>(&cell.value);
             const CellStyle& style = book_->styles().style(cell.style);
             if (text == nullptr || !style.wrap) continue;
-            CellArea block{r, c, r, c};
-            bool hidden = false;
-            for (const CellArea& m : merges_) {
-                if (!m.contains(r, c)) continue;
-                hidden = m.firstRow != r || m.firstCol != c;
-                block = m;
-            }
-            if (hidden) continue;
+            const CellArea* merged = merges_.at(r, c);
+            // A cell under a merge shows nothing but the merge's first one.
+            if (merged != nullptr && (merged->firstRow != r || merged->firstCol != c)) continue;
+            const CellArea block = merged != nullptr ? *merged : CellArea{r, c, r, c};
             double widthPx = -kCellPaddingPx;
             for (int k = block.firstCol; k <= block.lastCol; ++k) widthPx += columnPx(k);
             const int lines = WrappedLines(measurer, cell.style, style, QString::fromStdString(*text), widthPx);
@@ -688,20 +680,15 @@ void Worksheet::autofit(const Range& range)
             anyFresh = true;
         }
     }
-    std::vector<CellArea> mergesHere;
-    for (const CellArea& m : merges_) {
-        if (m.firstCol <= last && first <= m.lastCol) mergesHere.push_back(m);
-    }
     auto consider = [&](int r, int c, Cell& cell) {
-        for (const CellArea& m : mergesHere) {
-            if (m.contains(r, c)) return;
-        }
+        if (merges_.at(r, c) != nullptr) return;
         FitState& fit = *fits[static_cast<std::size_t>(c - first)];
         fit.maxPx = std::max(fit.maxPx, measure(cell));
     };
 
     if (anyFresh) {
         for (auto& [r, row] : rows_) {
+            ExportSubStep();
             for (auto it = row.lower_bound(first); it != row.end() && it->first <= last; ++it) {
                 if (fresh[static_cast<std::size_t>(it->first - first)]) consider(r, it->first, it->second);
             }

@@ -11,6 +11,8 @@
 // WorkbookError and changes nothing.
 
 #include "common/atomic_file.h"
+#include "platform/cell_area.h"
+#include "platform/merge_index.h"
 #include "platform/workbook_style.h"
 
 #include <QByteArray>
@@ -42,24 +44,6 @@ inline constexpr double kMaxRowHeight = 409.0;
 class WorkbookError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// Both corners inclusive, first <= last.
-struct CellArea {
-    int firstRow = 1;
-    int firstCol = 1;
-    int lastRow = 1;
-    int lastCol = 1;
-
-    bool contains(int row, int col) const
-    {
-        return row >= firstRow && row <= lastRow && col >= firstCol && col <= lastCol;
-    }
-    bool intersects(const CellArea& o) const
-    {
-        return firstRow <= o.lastRow && o.firstRow <= lastRow && firstCol <= o.lastCol && o.firstCol <= lastCol;
-    }
-    friend bool operator==(const CellArea&, const CellArea&) = default;
 };
 
 // Texts are UTF-8. An empty text is no value.
@@ -186,7 +170,9 @@ public:
     std::optional<double> columnWidth(int col) const;
     std::optional<double> rowHeight(int row) const;
     std::optional<double> defaultRowHeight() const { return defaultRowHeight_; }
-    const std::vector<CellArea>& merges() const { return merges_; }
+    const std::vector<CellArea>& merges() const { return merges_.areas(); }
+    // The merged area over the cell, or null.
+    const CellArea* mergeAt(int row, int col) const { return merges_.at(row, col); }
     // Narrows a row-wide merge to its first `lastCol` columns (a merge of one
     // cell is dropped). By value: the merge may be an entry of merges(),
     // which this changes.
@@ -280,7 +266,7 @@ private:
     std::optional<double> defaultRowHeight_;
     std::optional<double> sheetColumnWidth_;
     StyleId sheetStyle_ = kDefaultStyle;
-    std::vector<CellArea> merges_;
+    MergeIndex merges_;
     std::vector<CellArea> wholeTexts_;
     std::vector<SheetPicture> pictures_;
     PageMargins margins_;

@@ -221,6 +221,8 @@ std::string Writer::writeSheet(const Worksheet& sheet)
     std::vector<std::pair<CellArea, lxw_format*>> byFirstRow;
     byFirstRow.reserve(merges.size());
     for (const CellArea& m : merges) {
+        // A sheet of every pupil holds hundreds of thousands of merges.
+        if (eachRow_ && byFirstRow.size() % 1024 == 0) eachRow_();
         lxw_format* f = format(styleAt(m.firstRow, m.firstCol));
         lxw_error e =
             worksheet_merge_range(ws, static_cast<lxw_row_t>(m.firstRow - 1), static_cast<lxw_col_t>(m.firstCol - 1),

@@ -1,5 +1,6 @@
 #include "report_model/detail_reports.h"
 
+#include "report_model/build_steps.h"
 #include "report_model/frame_classes.h"
 #include "report_model/frame_parts.h"
 #include "report_model/frame_rules.h"
@@ -85,7 +86,7 @@ struct RollUp {
 };
 
 struct RollUps {
-    RollUpList* (*student)(const ExamTreeMap*, const ExamInstance*, int, int);
+    RollUpList* (*student)(const ExamTreeMap*, const Eval*, int);
     RollUpList* (*cls)(const ExamTreeMap*, const ExamInstance*, int, int);
     RollUpList* (*school)(const ExamTreeMap*, const ExamInstance*, int, int);
     RollUpList* (*general)(const ExamTreeMap*, const ExamInstance*, int, int);
@@ -316,20 +317,28 @@ StackedPage BuildDetailReport(const ReportInputs& in, TreeMapKind mapKind, Exam*
     if (school != nullptr) schoolUp = RollUp(fns.school(map, instance, school->ScID, nodeId));
     if (all) generalUp = RollUp(fns.general(map, instance, 1, nodeId));
 
+    // The pupil's cell alone: a roll-up list kept for each of a hundred
+    // thousand pupils would only crowd the caches.
     struct Row {
         const Student* student = nullptr;
-        RollUp up;
+        EvalTopic cell;
         double success = 0;
     };
     const RecordIndexPtr index = IndexFor(in.index, lists, instance);
     std::vector<Row> rows;
     rows.reserve(ids.size());
+    BuildCount count(static_cast<int>(ids.size()));
     for (int id : ids) {
+        count.Step();
         Row r;
         r.student = index->student(id);
-        r.up = RollUp(fns.student(map, instance, id, nodeId));
-        if (r.up.node() != nullptr) r.success = Success(*r.up.node(), *exam);
-        rows.push_back(std::move(r));
+        const RollUp up(fns.student(map, index->eval(id), nodeId));
+        if (up.node() != nullptr) {
+            r.cell = *up.node();
+            r.cell.next = r.cell.prev = nullptr;
+            r.success = Success(r.cell, *exam);
+        }
+        rows.push_back(r);
     }
     std::vector<int> sorted(rows.size());
     for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = static_cast<int>(i);
@@ -375,8 +384,8 @@ StackedPage BuildDetailReport(const ReportInputs& in, TreeMapKind mapKind, Exam*
         const Row& r = rows[static_cast<std::size_t>(sorted[static_cast<std::size_t>(k)])];
         if (r.student == nullptr) continue;
         page.add(FillTopicDetailFrame(lists, page.bottom, 0, threshold, scope,
-                                      k % 2 == 0 ? colours::kWhite : colours::kBtnFace, request, *r.student,
-                                      cellOf(r.up), *exam, index.get()));
+                                      k % 2 == 0 ? colours::kWhite : colours::kBtnFace, request, *r.student, r.cell,
+                                      *exam, index.get()));
     }
     return page;
 }

@@ -357,6 +357,10 @@ RollUpList* RollUpTopicSubtreeForStudent(const ExamTreeMap* map, const ExamInsta
 {
     return TopicRollUp(map, StudentSources(instance, studentId), &nodeId);
 }
+RollUpList* RollUpTopicSubtreeForStudent(const ExamTreeMap* map, const Eval* eval, int nodeId)
+{
+    return TopicRollUp(map, StudentSources(eval), &nodeId);
+}
 RollUpList* RollUpTopicSubtreeForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId, int nodeId)
 {
     return TopicRollUp(map, ClassSources(instance, classId), &nodeId);
@@ -397,6 +401,10 @@ RollUpList* RollUpSubsectSubtreeForStudent(const ExamTreeMap* map, const ExamIns
                                            int nodeId)
 {
     return SubsectNodeRollUp(map, StudentSources(instance, studentId), nodeId);
+}
+RollUpList* RollUpSubsectSubtreeForStudent(const ExamTreeMap* map, const Eval* eval, int nodeId)
+{
+    return SubsectNodeRollUp(map, StudentSources(eval), nodeId);
 }
 RollUpList* RollUpSubsectSubtreeForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId, int nodeId)
 {

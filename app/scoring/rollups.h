@@ -71,6 +71,8 @@ RollUpList* RollUpTopicsForGeneral(const ExamTreeMap* map, const ExamInstance* i
                                    const GroupRecords* groups = nullptr);
 RollUpList* RollUpTopicSubtreeForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId,
                                          int nodeId);
+// The same of the student's statistics record, found by the caller.
+RollUpList* RollUpTopicSubtreeForStudent(const ExamTreeMap* map, const Eval* eval, int nodeId);
 RollUpList* RollUpTopicSubtreeForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId, int nodeId);
 RollUpList* RollUpTopicSubtreeForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId, int nodeId);
 RollUpList* RollUpTopicSubtreeForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey,
@@ -93,6 +95,7 @@ RollUpList* RollUpSubsectsForGeneral(const ExamTreeMap* map, const ExamInstance*
                                      const GroupRecords* groups = nullptr);
 RollUpList* RollUpSubsectSubtreeForStudent(const ExamTreeMap* map, const ExamInstance* instance, int studentId,
                                            int nodeId);
+RollUpList* RollUpSubsectSubtreeForStudent(const ExamTreeMap* map, const Eval* eval, int nodeId);
 RollUpList* RollUpSubsectSubtreeForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId, int nodeId);
 RollUpList* RollUpSubsectSubtreeForSchool(const ExamTreeMap* map, const ExamInstance* instance, int schoolId,
                                           int nodeId);

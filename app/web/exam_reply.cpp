@@ -2,10 +2,12 @@
 
 #include "web/exam_reply_parts.h"
 #include "web/reply_values.h"
+#include "web/service_endpoint.h"
 
 #include "model/exam_lookups.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace zembrik {
@@ -72,7 +74,14 @@ void ReadAnswers(const Element& entry, Exam& exam)
             int values[kMaxKeyQuestions] = {};
             const int n = ReplyInts(values, v);
             const int len = std::clamp(key->Len, 0, kMaxKeyQuestions);
-            for (int i = 0; i < len && i < n; ++i) key->Order[i] = values[i] - 1;
+            for (int i = 0; i < len && i < n; ++i) {
+                // Stored, an entry outside the key would make the database
+                // file refuse to load.
+                if (values[i] < 1 || values[i] > len)
+                    throw WebError("element Order names question " + std::to_string(values[i]) +
+                                   ", outside the key's " + std::to_string(len));
+                key->Order[i] = values[i] - 1;
+            }
             key->OEs = 1;
         } else if (name == "Topics") {
             ReplyInts(key->Topics, v);

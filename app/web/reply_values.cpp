@@ -5,6 +5,7 @@
 #include "model/exam_records.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace zembrik {
@@ -45,7 +46,8 @@ double LenientDouble(std::string_view text)
 {
     double value = 0.0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() ? value : 0.0;
+    // "nan" and "inf" convert, yet no weight or score is either.
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value) ? value : 0.0;
 }
 
 namespace {

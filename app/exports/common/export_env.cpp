@@ -95,11 +95,12 @@ void FinishExport(const ExportEnv& env, ExportOutcome& outcome, const UiTextRef&
                   std::u16string_view failureText)
 {
     EndExportProgress();
-    // Cancel ended the walk before its file was saved: nothing to tell or open.
+    // Cancel ended the walk before its file was saved: nothing to open, and
+    // no box, but the user is told that no file came.
     if (ExportCancelledHere() && !outcome.written) {
         outcome.failed = false;
         outcome.opened = false;
-        Status(env, {});
+        Status(env, toQString(GetText(kExportCancelledText)));
         return;
     }
     Dialogs& dialogs = env.dialogs != nullptr ? *env.dialogs : AppDialogs();

@@ -105,8 +105,11 @@ void StartExport(const ExportEnv& env);
 // does meanwhile (ExportWait).
 void PackWithDialogNote(const std::function<void()>& pack);
 
+// What the status line says once Cancel ended an export before its file.
+inline constexpr UiTextRef kExportCancelledText{"NoForm", "ProgressDialogTexts", 5};
+
 // Ends an export. Cancelled (ExportCancelledHere) and not written: the
-// status text is cleared, nothing else. Not written: `failed` is set, the
+// status line says so (kExportCancelledText), nothing else. Not written: `failed` is set, the
 // failure text (by default ("NoForm","Message",37)) goes on the status bar,
 // an error box gives it with the file's path and the reason in the
 // language's words (kReasonOther when no system reason fits), and the run

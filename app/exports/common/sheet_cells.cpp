@@ -122,9 +122,9 @@ std::vector<int> PictureBreaks(const Worksheet& sheet, const HeightOf& heightOf,
     const auto newPage = [&](int first) { filled = titles && first > titles->last ? titleHeight : 0; };
     for (const SheetPicture* p : pictures) {
         int start = p->row;
-        if (start > 1 && std::any_of(sheet.merges().begin(), sheet.merges().end(), [&](const CellArea& a) {
-                return a.firstRow == start - 1 && a.lastRow == start - 1 && a.firstCol == 1 && a.lastCol > 1;
-            }))
+        const CellArea* above = start > 1 ? sheet.mergeAt(start - 1, 1) : nullptr;
+        if (above != nullptr && above->firstRow == start - 1 && above->lastRow == start - 1 && above->firstCol == 1 &&
+            above->lastCol > 1)
             --start;
         if (start < row) continue;
         for (; row < start; ++row) {

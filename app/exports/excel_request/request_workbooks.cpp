@@ -12,6 +12,7 @@
 #include "model/list_registry.h"
 #include "model/message_texts.h"
 #include "model/ui_text_tables.h"
+#include "report_model/build_steps.h"
 #include "report_model/score_list_pages.h"
 #include "report_model/ygs_lists.h"
 
@@ -24,6 +25,13 @@
 namespace zembrik {
 
 namespace {
+
+// The institution's page of every pupil takes as long as its file: its walk
+// counts and takes Cancel as the screen's build does.
+BuildSteps CountedPageSteps()
+{
+    return BuildSteps([] { ExportSubStep(); }, [] { ExportStep(); }, [](int total) { ExportTotal(total); });
+}
 
 std::vector<const FrameModel*> Walk(const std::vector<FrameModel>& frames)
 {
@@ -118,8 +126,11 @@ std::vector<ExportOutcome> MakeCoordScoresWorkbook(const RequestPdfContext& cont
 {
     if (exam->answerKeys.head == nullptr) return {};
     std::vector<FrameModel> frames;
-    for (PageFrame& f : BuildInstitutionScoresPage(RequestScoreInputs(context, exam, instance), request, 0))
-        frames.push_back(std::move(f.frame));
+    {
+        const BuildSteps steps = CountedPageSteps();
+        for (PageFrame& f : BuildInstitutionScoresPage(RequestScoreInputs(context, exam, instance), request, 0))
+            frames.push_back(std::move(f.frame));
+    }
     const std::u16string title = GetText("NoForm", "ReportItems", 24);
     return {WriteRequestWorkbook(context, Walk(frames), RequestWorkbookFileName(title, RequestNow(context)),
                                  WriteCoordScores)};
@@ -145,6 +156,7 @@ std::vector<ExportOutcome> MakeYgsCoordScoresWorkbook(const RequestPdfContext& c
 {
     if (exam->answerKeys.head == nullptr) return {};
     const std::u16string title = GetText("NoForm", "ReportItems", 24);
+    const BuildSteps steps = CountedPageSteps();
     return {WriteYgsWorkbook(context, exam, instance, request, RequestWorkbookFileName(title, RequestNow(context)))};
 }
 

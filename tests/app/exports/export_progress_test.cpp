@@ -9,6 +9,7 @@
 #include "app/support/pdf_probe.h"
 
 #include "exports/common/export_env.h"
+#include "exports/excel_request/request_workbooks.h"
 #include "exports/excel_screen/class_scores_excel.h"
 #include "exports/excel_screen/report_cards_excel.h"
 #include "exports/excel_screen/school_bundle_excel.h"
@@ -654,6 +655,47 @@ TEST_F(Progress, TheCardRequestCountsItsPupilsAndCancelLeavesNoFile)
         EXPECT_TRUE(FilesUnder(log).empty()) << at;
         EXPECT_TRUE(opener.opened.empty()) << at;
     }
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+// The institution score list's workbook takes Cancel while its page of
+// every pupil is built, counting the schools, and a Cancel says that no
+// file came instead of leaving the status line blank.
+TEST_F(Progress, TheInstitutionWorkbookTakesCancelWhileItsPageIsBuiltAndSaysSo)
+{
+    ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_tr.xml"));
+    RequestPdfContext context = RequestPdfContextOf(*reports, reports->host());
+    ReportRequest request{};
+    request.Kind = 14;
+    const auto write = [&] { (void)MakeCoordScoresWorkbook(context, twice, twice->instances.head, request); };
+    std::filesystem::remove_all(log);
+    std::filesystem::create_directories(log);
+    ExportProgress whole;
+    RunCounted(tab, whole, write);
+    ASSERT_EQ(FilesUnder(log).size(), 1u);
+
+    // Cancel at the first step the page's walk over its schools counts.
+    std::filesystem::remove_all(log);
+    std::filesystem::create_directories(log);
+    opener.opened.clear();
+    ExportProgress progress;
+    progress.onStep = [](ExportProgress& p) {
+        if (p.Total() > 0) p.Cancel();
+    };
+    RunCounted(tab, progress, write);
+    EXPECT_TRUE(progress.Cancelled());
+    EXPECT_TRUE(FilesUnder(log).empty());
+
+    // The link's run, cancelled from its dialog, says so on the status line.
+    std::filesystem::remove_all(log);
+    statuses.clear();
+    const std::shared_ptr<bool> pressed = cancelAtFirstStep();
+    show(14, true);
+    EXPECT_TRUE(*pressed);
+    EXPECT_TRUE(FilesUnder(log).empty());
+    EXPECT_TRUE(opener.opened.empty());
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), QString::fromUtf8("İptal edildi: dosya kaydedilmedi."));
     EXPECT_TRUE(dialogs.shown().empty());
 }
 

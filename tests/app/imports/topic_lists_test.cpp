@@ -187,8 +187,8 @@ TEST_F(TopicListSheetTest, OneSheet)
     };
     const Case cases[] = {
         // The header moves down to row 5; 4.9 gives 4 and 12.7 the name 12;
-        // the empty type cell ends the data.
-        {"topics_moved.xlsx", true, "Sayılar#21 [12#22 [Kesir#23]]"},
+        // a row without a type adds nothing.
+        {"topics_moved.xlsx", true, "Sayılar#21 [12#22 [Kesir#23]], Son#24"},
         {"topics_name_left.xlsx", false, ""},
         // The course filter keeps only rows of this grade and course.
         {"topics_filtered.xlsx", true, "Bizim#21"},
@@ -238,7 +238,7 @@ TEST_F(TopicListSheetTest, CourseSheets)
             continue;
         }
         EXPECT_EQ(shape, "G12 [Matematik, Fen], G13 [Tarih], G12 [Fen], Diğer [Genel], G16 [Hazırlık], "
-                         "G19 [Üniversite], Diğer [Diğer]");
+                         "G19 [Üniversite], Diğer [Diğer], G12 [Son]");
         EXPECT_EQ(tree->firstRoot->Grade, 12);
         EXPECT_EQ(tree->firstRoot->firstChild->Grade, 12);
         EXPECT_EQ(tree->firstRoot->firstChild->Level, 2);
@@ -257,6 +257,34 @@ TEST_F(TopicListSheetTest, CourseSheets)
         EXPECT_EQ(read.row, 3) << b.file;
         EXPECT_EQ(read.column, u"B") << b.file;
         EXPECT_EQ(tree->firstRoot, nullptr) << b.file;
+    }
+}
+
+TEST_F(TopicListSheetTest, BlankRowsAreSkippedNamedAndReadOn)
+{
+    struct Case {
+        const char* file;
+        bool courses;
+        std::string shape;
+        std::vector<int> skipped; // blank rows followed by data
+    };
+    const Case cases[] = {
+        {"courses_blank_rows.xlsx", true, "G9 [Matematik, Türkçe], G10 [İngilizce, Fen]", {4, 6, 7}},
+        {"topics_blank_rows.xlsx", false, "Sayılar#21 [Kesirler#22], Geometri#23", {3, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        Curriculum cur;
+        TreePtr tree(NewTopicTree());
+        const TopicImport read = c.courses ? LoadCourseInfoFromSheet(File(c.file), tree.get(), Texts())
+                                           : LoadTopicInfoFromSheet(File(c.file), cur.tree.get(), cur.math, Texts());
+        ASSERT_TRUE(read.ok()) << c.file << " " << read.readerError;
+        EXPECT_EQ(Shape(c.courses ? tree->firstRoot : cur.math->firstChild, !c.courses), c.shape) << c.file;
+        std::vector<int> rows;
+        for (const SkippedTopicRow& s : read.skipped) {
+            EXPECT_TRUE(s.blank) << c.file << " row " << s.row;
+            rows.push_back(s.row);
+        }
+        EXPECT_EQ(rows, c.skipped) << c.file;
     }
 }
 

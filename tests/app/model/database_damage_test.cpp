@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace zembrik {
@@ -44,11 +45,20 @@ void BuildSmallDatabase(ListRegistry& r, int tag)
     section->SectionID = 1;
     section->NumQS = 2;
     section->Name.setUtf8("Türkçe");
+    section->Weight = 1.5;
     AppendSection(exam, section);
     AnswerKey* key = NewAnswerKey();
     key->Set = 1;
     key->Len = 2;
     key->Answers = u"AB";
+    key->OEs = 1;
+    key->Order[0] = 1;
+    key->TEs = 1;
+    key->Topics[0] = 5;
+    key->Topics[1] = 6;
+    key->QWs = 1;
+    key->Qweights[0] = 2;
+    key->Qweights[1] = 1;
     AppendAnswerKey(exam, key);
     ExamInstance* instance = NewExamInstance();
     instance->InstanceID = 1;
@@ -182,6 +192,46 @@ TEST_F(DatabaseDamageTest, DamagedBytesAreRefusedOrReadAsTheFileSays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ExpectAllOrNothing(c.bytes, loaded, merged), c.refused ? 0 : 2);
+    }
+}
+
+// Weights and the per-question lists of a key that no save writes are
+// refused with their line and element, not read as some other value.
+TEST_F(DatabaseDamageTest, BadWeightsAndKeyListsAreRefusedWithTheirLine)
+{
+    const std::string loaded = LoadedWhole();
+    const std::string merged = MergedWhole();
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* element;
+    } cases[] = {
+        {"<Weight>1.50000000</Weight>", "<Weight>nan</Weight>", "Weight"},
+        {"<Weight>1.50000000</Weight>", "<Weight>inf</Weight>", "Weight"},
+        {"<Weight>1.50000000</Weight>", "<Weight>0,5</Weight>", "Weight"},
+        {"<Weight>1.50000000</Weight>", "<Weight>1.5abc</Weight>", "Weight"},
+        {"<Weight>1.50000000</Weight>", "<Weight>-1</Weight>", "Weight"},
+        {"<Order>1,0</Order>", "<Order>1,2</Order>", "Order"},
+        {"<Order>1,0</Order>", "<Order>-1,0</Order>", "Order"},
+        {"<Order>1,0</Order>", "<Order>1,x</Order>", "Order"},
+        {"<Topics>5,6</Topics>", "<Topics>5,99999999999</Topics>", "Topics"},
+        {"<Topics>5,6</Topics>", "<Topics>5,,6</Topics>", "Topics"},
+        {"<Topics>5,6</Topics>", "<Topics>5;6</Topics>", "Topics"},
+        {"<Qweights>", "<Qweights>nan,", "Qweights"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.to));
+        std::string text = whole;
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, std::string_view(c.from).size(), c.to);
+        EXPECT_EQ(ExpectAllOrNothing(text, loaded, merged), 0);
+        const int line =
+            static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
+        ListRegistry r;
+        const StoreResult read = ReadDatabaseXml(r, "damaged.xml", secrets, {}, options);
+        EXPECT_NE(read.error.find("line " + std::to_string(line) + ", <" + c.element + ">"), std::string::npos)
+            << read.error;
     }
 }
 

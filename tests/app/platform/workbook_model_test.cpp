@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -224,6 +225,11 @@ TEST(WorkbookMerges, TouchingMergesGrowIntoOneArea)
         // the new range itself does not touch.
         {"chained", {{1, 1, 3, 1}, {1, 3, 1, 4}, {3, 1, 3, 3}}, {{1, 1, 3, 4}}},
         {"one cell", {{2, 2, 2, 2}}, {}},
+        // An area that took others in comes after those it left alone.
+        {"taken in last",
+         {{1, 1, 1, 2}, {3, 1, 3, 2}, {5, 1, 5, 2}, {1, 2, 2, 3}},
+         {{3, 1, 3, 2}, {5, 1, 5, 2}, {1, 1, 2, 3}}},
+        {"a row-wide area over a column's", {{2, 3, 6, 3}, {4, 1, 4, 5}}, {{2, 1, 6, 5}}},
     };
     for (const auto& c : cases) {
         Workbook book;
@@ -235,6 +241,17 @@ TEST(WorkbookMerges, TouchingMergesGrowIntoOneArea)
                 EXPECT_FALSE(s.merges()[i].intersects(s.merges()[j])) << c.what;
             }
         }
+        // Each cell finds the area over it, and a cell under none finds none.
+        for (int r = 1; r <= 7; ++r)
+            for (int col = 1; col <= 6; ++col) {
+                const CellArea* over = s.mergeAt(r, col);
+                const auto it = std::find_if(c.expected.begin(), c.expected.end(),
+                                             [&](const CellArea& m) { return m.contains(r, col); });
+                ASSERT_EQ(over != nullptr, it != c.expected.end()) << c.what << " " << r << "," << col;
+                if (over != nullptr) {
+                    EXPECT_EQ(*over, *it) << c.what << " " << r << "," << col;
+                }
+            }
     }
     Workbook book;
     EXPECT_THROW(book.addWorksheet().column(2).merge(), WorkbookError);

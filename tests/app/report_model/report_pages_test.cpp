@@ -4,6 +4,7 @@
 // and the selectors and listed ids the full reports rewrite.
 
 #include "app/support/card_fixture.h"
+#include "report_model/build_steps.h"
 
 #include "report_model/comparison_reports.h"
 #include "report_model/detail_reports.h"
@@ -283,6 +284,34 @@ TEST_F(Pages, DetailRowsByLevelAndStudentsBySuccessBothWays)
                                    : std::is_sorted(shown.rbegin(), shown.rend()));
         }
     }
+}
+
+// The detail of every pupil of the sitting counts its pupils, one step each,
+// so its dialog shows how far it is and Cancel acts between two pupils.
+TEST_F(Pages, DetailOfEveryPupilCountsItsPupils)
+{
+    if (twice->topicMap == nullptr) twice->topicMap = BuildExamTopicMap(Lists(), twice);
+    const Topic* node = NodeWithQuestions(twice->topicMap);
+    ASSERT_NE(node, nullptr);
+    ReportRequest request{};
+    request.Kind = 23;
+    request.NodeID = node->ID;
+    std::vector<std::string> calls;
+    StackedPage page;
+    {
+        const BuildSteps steps([] {}, [&] { calls.emplace_back("pupil"); },
+                               [&](int total) { calls.push_back("total " + std::to_string(total)); });
+        page = BuildDetailReport(inputs(twice), TreeMapKind::Topics, twice, twice->instances.head, request, 0);
+    }
+    const std::size_t pupils = Of(page, "TTopicDetailFrame").size();
+    ASSERT_GT(pupils, 2u);
+    // After the walk that collects the pupils school by school.
+    std::vector<std::string> expected = {"total " + std::to_string(pupils)};
+    expected.insert(expected.end(), pupils, "pupil");
+    expected.emplace_back("total 0");
+    ASSERT_GE(calls.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(calls.end() - static_cast<std::ptrdiff_t>(expected.size()), calls.end()),
+              expected);
 }
 
 TEST_F(Pages, DetailOfAMissingNodeOrMapShowsTheTitleAloneAndNoStudentsNothing)

@@ -407,6 +407,33 @@ TEST(ExamsWalk, BookletsPastDRefuseTheReply)
     EXPECT_TRUE(w.effects.empty());
 }
 
+// What the database file refuses to load is not taken from a reply either:
+// an order naming a question outside the key refuses the reply, and a
+// weight that is no number ("nan", "inf") counts as none.
+TEST(ExamsWalk, ValuesTheDatabaseWouldRefuseAreNotTaken)
+{
+    const auto key = [](const std::string& inner) {
+        return ExamXml("<AnswerKey>" + Answers("<Section>1</Section><Set>1</Set><Length>3</Length>" + inner) +
+                       "</AnswerKey>");
+    };
+    for (const char* order : {"0,1,2", "2,1,4", "-1,2,3"}) {
+        Parsed p("<ZembrikExams><Exams>" + key("<Order>" + std::string(order) + "</Order>") +
+                 "</Exams></ZembrikExams>");
+        ExamsWalk w;
+        EXPECT_THROW(WalkExamsReply(p.root(), ExamsReader::Exams, w), WebError) << order;
+    }
+    for (const char* number : {"nan", "inf", "-inf"}) {
+        const std::string n = number;
+        std::string weights = "<SectionWeight>" + n;
+        weights.append("</SectionWeight><Qweights>").append(n).append(",1,").append(n).append("</Qweights>");
+        OneExam e(key(weights));
+        ASSERT_NE(e.exam, nullptr) << n;
+        EXPECT_EQ(e.exam->sections.head->Weight, 0.0) << n;
+        const AnswerKey& a = *e.exam->answerKeys.head;
+        EXPECT_EQ(std::vector<double>(a.Qweights, a.Qweights + 3), (std::vector<double>{0.0, 1.0, 0.0})) << n;
+    }
+}
+
 TEST(ExamsWalk, ApplyRemovesOnlyLocalExamsAndCallsTheHookFirst)
 {
     ListRegistry lists;

@@ -58,8 +58,8 @@ book("topics_name_left.xlsx", ([{1: T(17), 2: T(13), 3: T(14), 4: T(15)},
                                 {1: "Konu", 2: 1, 4: "T3"}], 1))
 
 # A topic list under a header in row 2; a later cell equal to [13] in row 5
-# moves the header down, so rows 3 and 4 are not read. The empty type cell of
-# row 9 ends the data.
+# moves the header down, so rows 3 and 4 are not read. Row 9 names no type
+# and adds nothing; row 10 is read.
 LIST_HEADER = {2: T(13), 3: T(14), 4: "Tür " + T(15), 5: T(16), 6: "Adı " + T(17), 7: T(18)}
 book("topics_moved.xlsx", ([{1: "liste"}, LIST_HEADER,
                             {2: 1, 4: "T3", 6: "Okunmaz"},
@@ -69,7 +69,7 @@ book("topics_moved.xlsx", ([{1: "liste"}, LIST_HEADER,
                             {2: 4.9, 4: "T3 T4", 6: 12.7},
                             {2: "x", 4: "T5", 6: "Kesir"},
                             {2: 6, 6: "Sonra"},
-                            {2: 7, 4: "T3", 6: "Okunmaz"}], 1))
+                            {2: 7, 4: "T3", 6: "Son"}], 1))
 
 # The course filter: with [23], [24], [11] and [12] all found only the rows
 # of the import node's grade and course count.
@@ -87,15 +87,27 @@ book("topics_all.xlsx",
 book("topics_all_few.xlsx", ([COURSE_HEADER, {1: 1, 3: "T3", 5: "Mat bir"}], 1))
 
 # Course lists: 9, 9, 10, 9 make three grade nodes; a course repeated in
-# consecutive rows of a grade makes one node; an empty cell ends the data.
+# consecutive rows of a grade makes one node; a row without a course adds
+# nothing.
 COURSES_HEADER = {1: "Sıra", 2: T(24), 3: "Ders " + T(12)}
 book("courses.xlsx", ([{1: "not"}, COURSES_HEADER,
                        {2: 9, 3: "Matematik"}, {2: "9", 3: "Matematik"}, {2: "9", 3: " Fen "},
                        {2: 10, 3: "Tarih"}, {2: "9", 3: "Fen"}, {2: 0, 3: "Genel"},
                        {2: "Pre", 3: "Hazırlık"}, {2: "U3", 3: "Üniversite"}, {2: "Başka", 3: "Diğer"},
-                       {3: "Okunmaz"}, {2: 9, 3: "Okunmaz"}], 1))
+                       {2: 9}, {2: 9, 3: "Son"}], 1))
 book("courses_blank_grade.xlsx", ([COURSES_HEADER, {2: 9, 3: "Mat"}, {2: "   ", 3: "Fen"}], 1))
 book("courses_bad_grade.xlsx", ([COURSES_HEADER, {2: 9, 3: "Mat"}, {2: "9. sınıf", 3: "Fen"}], 1))
+
+# Blank rows inside the data are skipped and the rows after them read; the
+# blank rows after the last one are not named.
+book("courses_blank_rows.xlsx", ([{1: "Sıra", 2: T(24), 3: T(12)},
+                                  {1: 1, 2: 7, 3: "Matematik"}, {1: 2, 2: 7, 3: "Türkçe"}, {},
+                                  {1: 3, 2: 8, 3: "İngilizce"}, {1: "", 2: "  ", 3: " "}, {},
+                                  {1: 4, 2: 8, 3: "Fen"}, {}, {}], 1))
+book("topics_blank_rows.xlsx", ([LIST_HEADER,
+                                 {2: 1, 4: "T3", 6: "Sayılar"}, {},
+                                 {2: 2, 4: "T4", 6: "Kesirler"}, {}, {2: " ", 6: "  "},
+                                 {2: 3, 4: "T3", 6: "Geometri"}, {}], 1))
 
 # The same course list as an old-format workbook.
 wb = xlwt.Workbook()
