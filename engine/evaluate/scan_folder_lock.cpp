@@ -78,7 +78,9 @@ bool setAside(const std::string& path)
         struct stat taken {};
         if (::lstat(aside.c_str(), &taken) == 0) continue;
         if (::rename(path.c_str(), aside.c_str()) == 0) {
-            logLine("Scan folder: " + path + " was no lock file; set aside as " + aside);
+            std::string line = "Scan folder: " + path;
+            line += " was no lock file; set aside as ";
+            logLine(line += aside);
             return true;
         }
         return errno == ENOENT;
@@ -198,7 +200,10 @@ Holder makeHolderFile(const std::string& path, bool wait, std::unique_lock<std::
             if (::lstat(mine.c_str(), &moved) == 0 && (moved.st_dev != found.st_dev || moved.st_ino != found.st_ino)) {
                 (void)::link(mine.c_str(), path.c_str());
             } else {
-                logLine("Scan folder: " + path + " named a run that is gone (" + held + "); taken over");
+                std::string line = "Scan folder: " + path;
+                line += " named a run that is gone (";
+                line += held;
+                logLine(line += "); taken over");
             }
             ::unlink(mine.c_str());
             continue;
