@@ -44,6 +44,8 @@ bool OpenRunLog(const std::filesystem::path& folder)
     int fd = OpenForAppend(path);
     if (fd < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0) fd = OpenForAppend(path);
     if (fd < 0) return false;
+    // At the end, so that the stream tells whether earlier runs wrote.
+    (void)::lseek(fd, 0, SEEK_END);
     Stream() = ::fdopen(fd, "ab");
     if (Stream() == nullptr) {
         ::close(fd);
