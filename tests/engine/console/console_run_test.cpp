@@ -260,7 +260,7 @@ TEST_F(ConsoleRunTest, TwoRunsOnOneFolderFileEverySheetOnce)
         EXPECT_EQ(filed.size(), truth.size());
         for (const std::string& name : filed) EXPECT_FALSE(name.starts_with("dup_")) << name;
         for (const std::string& name : namesIn(scans))
-            EXPECT_TRUE(fs::is_directory(scans + "/" + name) || !name.ends_with(".jpg")) << "left " << name;
+            EXPECT_TRUE(fs::is_directory(fs::path(scans) / name) || !name.ends_with(".jpg")) << "left " << name;
         EXPECT_TRUE(namesIn(scans + "/original_temp").empty());
         // The runs leave no lock behind; a folder that stood in its place is
         // kept whole under a name of its own.
