@@ -123,6 +123,17 @@ protected:
         ASSERT_TRUE(SaveSettings(settings, dir.path() / "db" / "Settings.xml", nullptr));
     }
 
+    // `count` readable generated scans in `folder`.
+    static void WriteScans(const std::filesystem::path& folder, int count)
+    {
+        sheetgen::FolderRequest request;
+        request.count = count;
+        request.rejects = 0;
+        request.jpeg = true;
+        request.dpi = 150;
+        sheetgen::writeScanFolder(folder, request);
+    }
+
     std::string RunLog() const
     {
         std::ifstream in(dir.path() / kRunLogName);
@@ -285,12 +296,7 @@ TEST_F(BatchRun, LinesInTheUsersLanguageAndEveryRunInTheLog)
 TEST_F(BatchRun, AScanLeftUnreadIsNamedSetAsideAndEndsWithItsOwnCode)
 {
     PrepareReadingInEnglish();
-    sheetgen::FolderRequest request;
-    request.count = 1;
-    request.rejects = 0;
-    request.jpeg = true;
-    request.dpi = 150;
-    sheetgen::writeScanFolder(dir.path() / "in", request);
+    WriteScans(dir.path() / "in", 1);
     cv::Mat noise(1754, 1240, CV_8UC1);
     cv::RNG(5).fill(noise, cv::RNG::UNIFORM, 0, 256);
     sheetgen::writeImage(dir.path() / "in" / "noise.jpg", noise, 0);
@@ -431,12 +437,7 @@ TEST_F(BatchRun, AMissingFolderIsNamedAndEndsWithItsOwnCode)
 TEST_F(BatchRun, EveryFixedLineIsInTheUsersLanguage)
 {
     PrepareReading("tr");
-    sheetgen::FolderRequest request;
-    request.count = 1;
-    request.rejects = 0;
-    request.jpeg = true;
-    request.dpi = 150;
-    sheetgen::writeScanFolder(dir.path() / "in", request);
+    WriteScans(dir.path() / "in", 1);
     service.reachable = false;
     std::string read, empty;
     EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"}, read), 0) << read;
@@ -473,13 +474,8 @@ TEST_F(BatchRun, AFolderThatCannotBeLockedIsNotRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        sheetgen::FolderRequest request;
-        request.count = 1;
-        request.rejects = 0;
-        request.jpeg = true;
-        request.dpi = 150;
         const std::filesystem::path folder = dir.path() / c.folder;
-        sheetgen::writeScanFolder(folder, request);
+        WriteScans(folder, 1);
         if (c.folderAtLockName) std::filesystem::create_directories(folder / ".zembrik-reading.lock" / "inner");
         if (c.flockErrno != 0) ::setenv("ZEMBRIK_TEST_FLOCK_ERRNO", std::to_string(c.flockErrno).c_str(), 1);
         std::string out;
@@ -509,13 +505,8 @@ TEST_F(BatchRun, ASideFolderThatCannotBeUsedStopsTheRun)
     for (const bool link : {false, true}) {
         SCOPED_TRACE(link ? "a link" : "a file");
         const std::string name = link ? "in_link" : "in_file";
-        sheetgen::FolderRequest request;
-        request.count = 2;
-        request.rejects = 0;
-        request.jpeg = true;
-        request.dpi = 150;
         const std::filesystem::path folder = dir.path() / name;
-        sheetgen::writeScanFolder(folder, request);
+        WriteScans(folder, 2);
         if (link)
             std::filesystem::create_directory_symlink(dir.path() / "elsewhere", folder / "success");
         else
