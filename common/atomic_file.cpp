@@ -177,4 +177,18 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::string_
     return writer.Commit();
 }
 
+int OpenForAppend(const std::filesystem::path& path)
+{
+    // O_NONBLOCK: a fifo under the name never stalls the open.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return -1;
+    struct stat of {};
+    if (::fstat(fd, &of) != 0 || !S_ISREG(of.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace zembrik

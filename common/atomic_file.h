@@ -65,6 +65,11 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder);
 // WriteWholeFile names its own temporary so, and the sweep finds it.
 std::filesystem::path TemporaryPattern(const std::filesystem::path& target);
 
+// Opens `path` for appending, made (0644) when missing: only a regular
+// file, never through a link at its name (a link gives -1 with errno
+// ELOOP; anything else that is no regular file, -1 with EINVAL).
+int OpenForAppend(const std::filesystem::path& path);
+
 // Whether a file name is one of our temporary names for `target`'s folder.
 // Exposed for the tests.
 bool IsOurTemporaryName(std::string_view fileName);

@@ -22,6 +22,8 @@ std::u16string RefusalText(int reason, bool camera)
     case SCAN_UNREAD_WASHED_OUT:
     case SCAN_UNREAD_NOT_WRITTEN:
         return text(28 + reason - SCAN_UNREAD_NO_TIMING_MARKS);
+    case SCAN_UNREAD_FOLDER_UNLOCKED:
+        return GetText("NoForm", "ScanFolderTexts", 1);
     default:
         return text(27);
     }

@@ -1,5 +1,10 @@
 #include "model/run_log.h"
 
+#include "common/atomic_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -33,8 +38,19 @@ bool OpenRunLog(const std::filesystem::path& folder)
 {
     CloseRunLog();
     // Earlier runs' lines stay; each run starts under a header line of its own.
-    Stream() = std::fopen((folder / kRunLogName).c_str(), "ab");
-    if (Stream() == nullptr) return false;
+    // Never through a link planted at its name: the link goes, and the log
+    // starts afresh in its place.
+    const std::filesystem::path path = folder / kRunLogName;
+    int fd = OpenForAppend(path);
+    if (fd < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0) fd = OpenForAppend(path);
+    if (fd < 0) return false;
+    // At the end, so that the stream tells whether earlier runs wrote.
+    (void)::lseek(fd, 0, SEEK_END);
+    Stream() = ::fdopen(fd, "ab");
+    if (Stream() == nullptr) {
+        ::close(fd);
+        return false;
+    }
     if (std::ftell(Stream()) > 0) std::fputc('\n', Stream());
     WriteRunLog(kRunLogHeader);
     return true;

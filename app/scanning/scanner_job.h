@@ -49,7 +49,7 @@ public:
     enum class State {
         Held,
         Busy,     // another run holds the folder
-        Unlocked, // the folder cannot be locked: the run goes on without
+        Unlocked, // the folder cannot be locked: the run reads nothing
     };
     ScanFolderHold() = default;
     // Waits for another run to end when `wait`, else is Busy at once.

@@ -1,5 +1,8 @@
 #include "scanning/scanner_progress.h"
 
+#include "model/ui_text_tables.h"
+#include "model/utf.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -25,6 +28,13 @@ std::string Two(int value)
 
 } // namespace
 
+std::string BatchRunText(BatchRunLine line, std::u16string_view english, const std::vector<UiTextArg>& args)
+{
+    std::u16string text = GetText("NoForm", "BatchRunTexts", line);
+    if (text.empty()) text = english;
+    return Utf16ToUtf8(FormatUiText(text, args));
+}
+
 void CountScannerThreadStart(CounterGroup& c, long long now) { CountThreadStart(c, now); }
 
 void CountScannerRead(CounterGroup& c, long long now)
@@ -48,8 +58,9 @@ std::string BatchProgressLine(const CounterGroup& c, int batchFileCount, bool fi
     const int seconds = static_cast<int>(wholeSeconds % 60);
     const int minutes = static_cast<int>(wholeSeconds / 60 % 60);
     const int hours = static_cast<int>(wholeSeconds / 3600);
-    std::string line = std::to_string(c.ReadCount) + " files - (" + Fixed1(percent) + " percent), approx. " +
-                       Two(hours) + ":" + Two(minutes) + ":" + Two(seconds) + " left";
+    std::string line = BatchRunText(kBatchLineProgress, u"%d files - (%s percent), approx. %s left",
+                                    {std::int64_t{c.ReadCount}, Utf8ToUtf16(Fixed1(percent)),
+                                     Utf8ToUtf16(Two(hours) + ":" + Two(minutes) + ":" + Two(seconds))});
     if (!finalLine) line += ", " + Fixed1(ratio) + ", " + Fixed1(c.AverageThreadServiceTime);
     return line;
 }

@@ -1,5 +1,6 @@
 #include "scanning/scanner_reading.h"
 
+#include "common/atomic_file.h"
 #include "model/list_registry.h"
 #include "model/refusal_texts.h"
 #include "model/run_log.h"
@@ -15,10 +16,11 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <fstream>
 
 namespace zembrik {
 namespace {
@@ -240,6 +242,9 @@ void ScannerReading::ShowNotRead(const Running& job, const ScannerJobOutput& out
                                        std::int64_t{out.setAsideLimitKiB}});
         if (!preview) ++runSetAside_;
         SayScanLeft(job, line);
+    } else if (out.unreadReason == SCAN_UNREAD_SIDE_FOLDER) {
+        if (!preview) sideFolderUnusable_ = true;
+        SayScanLeft(job, FormatUiText(GetText(kSideFolderUnusableText), {PathText(out.unreadPlace)}));
     } else if (out.unreadReason == SCAN_UNREAD_FOLDER_BUSY) {
         tab.memo.push_back(FormatUiText(Message(20), {PathText(job.image.parent_path())}));
         tab.image.clear();
@@ -327,8 +332,13 @@ void ScannerReading::NoteLine(const std::u16string& line)
 {
     tab.memo.push_back(line);
     if (!ResultLogOn || running_.preview || ResultLogPath.empty()) return;
-    std::ofstream record(ResultLogPath, std::ios::binary | std::ios::app);
-    record << Utf16ToUtf8(line) << '\n';
+    // Never through a link planted at the record's name.
+    const int fd = OpenForAppend(ResultLogPath);
+    if (fd < 0) return;
+    const std::string text = Utf16ToUtf8(line) + '\n';
+    // A record that cannot take the line leaves it on the tab alone.
+    (void)!::write(fd, text.data(), text.size());
+    ::close(fd);
 }
 
 void ScannerReading::ScannerEvaluationDone(const Running& job, const ScannerJobOutput& out)
@@ -349,6 +359,11 @@ void ScannerReading::ScannerEvaluationDone(const Running& job, const ScannerJobO
     }
     FinishJob(out);
 
+    // No later scan could be filed either.
+    if (sideFolderUnusable_ && job.continueFlag && search_) {
+        EndOfRun(job.consoleFlag);
+        return;
+    }
     if (job.continueFlag && !FolderReadingStopped) {
         if (search_) {
             if (const auto name = NextRunFile()) {
@@ -409,7 +424,11 @@ void ScannerReading::EndOfRun(bool consoleFlag)
     Changed();
     if (consoleFlag) {
         // The console writer logs the line too.
-        if (host_.console) host_.console("\nFinished image processing, exiting ... \n");
+        if (host_.console) {
+            std::string line(1, '\n');
+            line += BatchRunText(kBatchLineFinished, u"Finished image processing, exiting ...");
+            host_.console(line += " \n");
+        }
         CloseRunLog();
         if (host_.finished) host_.finished();
     }
@@ -421,7 +440,8 @@ void ScannerReading::PrintProgress(bool finalLine)
     const std::string line = BatchProgressLine(run_, total, finalLine);
     if (running_.consoleFlag) {
         FlushConsoleNote();
-        if (host_.console) host_.console("Processed so far " + line + "\r");
+        if (host_.console)
+            host_.console(BatchRunText(kBatchLineProcessed, u"Processed so far %s", {Utf8ToUtf16(line)}) + "\r");
     }
     if (total > 0) {
         const long long left = static_cast<long long>(
@@ -451,6 +471,13 @@ bool ScannerReading::OpenSearch(bool consoleFlag)
     }
     if (hold.state() == ScanFolderHold::State::Busy) {
         tab.memo.push_back(FormatUiText(Message(20), {PathText(ScanFolder)}));
+        return false;
+    }
+    if (hold.state() != ScanFolderHold::State::Held) {
+        // Without the lock a second run could read and file the same sheets.
+        const std::u16string line = FormatUiText(GetText(kFolderNotLockedText), {PathText(ScanFolder)});
+        tab.memo.push_back(line);
+        if (consoleFlag && host_.console) host_.console(Utf16ToUtf8(line) + "\n");
         return false;
     }
     // A killed run's claims are settled before the folder is listed: filed
@@ -483,6 +510,7 @@ bool ScannerReading::StartFolderRun(bool consoleFlag)
     tab.progress.clear();
     run_ = {};
     runUnstored_ = runSetAside_ = runUnread_ = 0;
+    sideFolderUnusable_ = false;
     runListedBefore_.clear();
     TakeRunTarget();
     // A run another one refuses leaves no result file and the record as it was.
@@ -571,8 +599,9 @@ int ScannerReading::StartBatchFolderReading()
         return 0;
     }
     runSetAside_ = runUnread_ = 0;
+    sideFolderUnusable_ = false;
     TakeRunTarget();
-    OpenSearch(true);
+    if (!OpenSearch(true)) return -1;
     BatchFileCount = static_cast<int>(search_->count());
     const auto first = NextRunFile();
     if (!first) {

@@ -32,6 +32,10 @@ struct ListRegistry;
 
 // Said when automatic reading finds no scan in the folder (the folder's path).
 inline constexpr UiTextRef kNoScanInFolderText{"NoForm", "ReadingNoticeTexts", 1, "s"};
+// A folder no lock can be taken on, which no run reads.
+inline constexpr UiTextRef kFolderNotLockedText{"NoForm", "ScanFolderTexts", 0, "s"};
+// A side folder that read sheets cannot be filed into, which stops a run.
+inline constexpr UiTextRef kSideFolderUnusableText{"NoForm", "ScanFolderTexts", 2, "s"};
 
 // What the scanner tab shows; `changed` tells it to draw again.
 struct ScannerTabState {
@@ -111,12 +115,16 @@ public:
     // Scans of the last run left unread: set aside by the size limit or
     // not read (the batch run's exit code tells them).
     int RunScansLeft() const { return runSetAside_ + runUnread_; }
+    // Whether the last run stopped because a read sheet could not be filed.
+    bool SideFolderUnusable() const { return sideFolderUnusable_; }
     bool searchOpen() const { return search_.has_value(); }
     // The job waits for the running evaluation to finish; true when none runs.
     bool waitForIdle(int milliseconds);
 
     // The road.
     bool StartScannerEvaluation(const std::filesystem::path& path, bool continueFlag, bool consoleFlag);
+    // The scans found, or -1 when the folder cannot be locked (said on the
+    // console): nothing is read.
     int StartBatchFolderReading();
 
     // Commands of the tab.
@@ -214,6 +222,7 @@ private:
     int runPassedOver_ = 0;
     // Scans of the run the job left unread.
     int runUnread_ = 0;
+    bool sideFolderUnusable_ = false;
     // The batch run's line on the files it passed over, not printed yet.
     std::string consoleNote_;
     // The open search holds its folder: the hold goes with it.

@@ -11,6 +11,7 @@
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
 #include "platform/http_client.h"
+#include "scanning/scanner_progress.h"
 #include "scanning/scanner_reading.h"
 #include "web/service_endpoint.h"
 #include "web/stats_sender.h"
@@ -111,8 +112,10 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
     const BatchArgs batch = ReadBatchSwitches(args);
     if (batch.passwordIndex > 0 && batch.passwordIndex < argc) BlankArgument(argv[batch.passwordIndex]);
     args.clear();
+    // Every line in the language of the user's last login.
+    LoadUsersLanguage(LoginPathsFor(env.workFolder), DefaultStoreSecrets());
     if (CheckBatchArgs(batch) != BatchArgsCheck::Ok) {
-        Say(out, "Parameters mismatch !!!, exiting\n");
+        Say(out, BatchRunText(kBatchLineMismatch, u"Parameters mismatch !!!, exiting") + "\n");
         return kBatchParametersMismatch;
     }
 
@@ -142,20 +145,19 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
     statistics.endpoint.limits = CurrentServiceEndpoint().limits;
     statistics.logFolder = state.folders.LogFolder;
     statistics.clock = env.clock;
-    LoadUsersLanguage(login.paths, login.secrets);
     LoginSession session(std::move(login));
     session.LoadCoefficientTables();
     std::u16string reason;
     const LoginResult result = session.BatchLogin(batch.user, batch.password, reason);
 
     (void)OpenRunLog(env.workFolder.empty() ? std::filesystem::path(".") : env.workFolder);
-    Say(out, "Starting processing command ... \n");
+    Say(out, BatchRunText(kBatchLineStarting, u"Starting processing command ...") + " \n");
     if (result != LoginResult::LoginOk) {
-        Say(out, "Login failed !!!, exiting\n");
+        Say(out, BatchRunText(kBatchLineLoginFailed, u"Login failed !!!, exiting") + "\n");
         CloseRunLog();
         return kBatchLoginFailed;
     }
-    Say(out, "Login Successful ... \n");
+    Say(out, BatchRunText(kBatchLineLoggedIn, u"Login Successful ...") + " \n");
     statistics.user = &session.CurrentUser;
     return ReadBatchFolder(argc, argv, out, batch.folder, statistics);
 }
@@ -195,15 +197,23 @@ int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_vie
         ScannerReading reading(host);
         reading.ScanFolder = scanFolder;
         const int count = reading.StartBatchFolderReading();
-        if (reading.FolderReadingStopped) {
-            Say(out, "No image found !!! exiting\n");
+        if (count < 0) {
+            CloseRunLog();
+            exitCode = kBatchFolderUnusable;
+        } else if (reading.FolderReadingStopped) {
+            Say(out, BatchRunText(kBatchLineNoImage, u"No image found !!! exiting") + "\n");
             CloseRunLog();
             exitCode = kBatchNoImage;
         } else {
-            Say(out, "Starting image processing " + std::to_string(count) + " files found \n");
+            Say(out,
+                BatchRunText(kBatchLineFilesFound, u"Starting image processing %d files found", {std::int64_t{count}}) +
+                    " \n");
             // The last completion prints the end lines, closes the run log and quits.
             loop.exec();
-            if (reading.RunScansLeft() > 0) exitCode = kBatchScansLeft;
+            if (reading.SideFolderUnusable())
+                exitCode = kBatchFolderUnusable;
+            else if (reading.RunScansLeft() > 0)
+                exitCode = kBatchScansLeft;
         }
         // The exit ends a post that runs and waits for its worker.
         if (stats != nullptr) stats->Abort();

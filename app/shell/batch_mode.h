@@ -23,6 +23,9 @@ enum BatchExit : int {
     // The run ended, but some scans were not read: set aside (junk/ by the
     // size limit, unread/ otherwise) and named on the console.
     kBatchScansLeft = 6,
+    // The folder cannot be locked against a second run, or a side folder
+    // it files into cannot be used: the run was stopped, and says why.
+    kBatchFolderUnusable = 7,
 };
 
 // The line that names a -d folder that is not there ("NoForm","BatchRunTexts",0).
@@ -66,8 +69,8 @@ int RunBatch(int argc, char** argv, std::ostream& out, const BatchEnvironment& e
 // progress. The run's end starts the statistics post, which the exit right
 // after ends (it waits for no reply). 0 after the run, kBatchScansLeft
 // after a run that left scans unread, kBatchNoFolder when `folder` is no
-// folder, kBatchNoImage when it holds no scan. Another run on the folder is
-// waited for.
+// folder, kBatchNoImage when it holds no scan, kBatchFolderUnusable when it
+// cannot be locked. Another run on the folder is waited for.
 int ReadBatchFolder(int argc, char** argv, std::ostream& out, std::u16string_view folder,
                     const BatchStatistics& statistics = {});
 

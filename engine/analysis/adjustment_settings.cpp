@@ -75,6 +75,8 @@ FileResult AdjustmentSettings::readFile(const std::string& path, bool scanner)
 {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     const tinyxml2::XMLError rc = doc.LoadFile(path.c_str());
+    // No file is no fault: its settings keep their defaults, without a word.
+    if (rc == tinyxml2::XML_ERROR_FILE_NOT_FOUND) return FileResult{true, path, 0, {}};
     if (rc != tinyxml2::XML_SUCCESS) {
         FileResult failed = xmlLoadFailure(path, doc);
         logResult(failed);

@@ -18,8 +18,9 @@ public:
     AdjustmentSettings();
 
     // Reads `folder`/ScannerAdjustments.xml and `folder`/Adjustments.xml,
-    // each on its own. A file that does not load, or a value that is not a
-    // number, leaves the fields it would fill as they were and is logged.
+    // each on its own. A missing file leaves its fields as they were, without
+    // a word; one that does not load, or a value that is not a number, does
+    // too and is logged.
     // The result is the first file's fault, or ok.
     FileResult readFiles(const std::string& folder = "db");
 

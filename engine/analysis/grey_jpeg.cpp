@@ -1,4 +1,5 @@
 #include "analysis/grey_jpeg.h"
+#include "analysis/picture_size.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -265,6 +266,7 @@ bool decodeGrey(std::FILE* file, int scaleDenom, cv::Mat& out)
 
 cv::Mat readGreyPicture(const std::string& path, int flags)
 {
+    if (!fitsAScan(pictureSize(path))) return {};
     const int scaleDenom = flags == cv::IMREAD_GRAYSCALE ? 1 : flags == cv::IMREAD_REDUCED_GRAYSCALE_2 ? 2 : 0;
     if (scaleDenom > 0) {
         const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);

@@ -122,35 +122,4 @@ bool exifTurnsPicture(const std::string& path)
     return false;
 }
 
-JpegFrame jpegFrame(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> head(65536);
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    const std::size_t n = static_cast<std::size_t>(in.gcount());
-    if (n < 4 || head[0] != 0xFF || head[1] != 0xD8) return {};
-    std::size_t at = 2;
-    while (at + 4 <= n && head[at] == 0xFF) {
-        const unsigned marker = head[at + 1];
-        if (marker == 0xFF) { // fill byte
-            ++at;
-            continue;
-        }
-        const std::size_t length = (static_cast<std::size_t>(head[at + 2]) << 8) | head[at + 3];
-        if (marker == 0xDA || length < 2) return {};
-        // Start of frame: every SOFn but the huffman, arithmetic and
-        // restart markers that share the range.
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (at + 9 >= n || length < 8) return {};
-            const auto u16 = [&](std::size_t o) { return (static_cast<int>(head[o]) << 8) | head[o + 1]; };
-            return {head[at + 9], u16(at + 7), u16(at + 5)};
-        }
-        at += 2 + length;
-    }
-    return {};
-}
-
-int jpegComponentCount(const std::string& path) { return jpegFrame(path).components; }
-
 } // namespace zembrik::engine

@@ -27,8 +27,8 @@ bool encodeGreyAsColour(const std::string& extension, const cv::Mat& grey, std::
 bool exifTurnsPicture(const std::string& path);
 
 // A JPEG file's frame header: its colour components and stored size, all 0
-// when the file is no JPEG or the header cannot be found (the height also
-// when the file gives it only after the first scan).
+// when the file is no JPEG, the header cannot be found or gives no height
+// (read in picture_size.cpp, with the other formats' headers).
 struct JpegFrame {
     int components = 0;
     int width = 0;

@@ -3,6 +3,7 @@
 #include "analysis/form_geometry.h"
 #include "analysis/image_file.h"
 #include "analysis/lanczos_resize.h"
+#include "analysis/picture_size.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -41,7 +42,7 @@ FormGeometry::FormGeometry(const AdjustmentSettings& settings, const std::string
     if (loaded.empty() && grey.type() == CV_8UC1 && !grey.empty())
         greyImage = grey;
     else
-        image = loaded.empty() ? cv::imread(path, cv::IMREAD_COLOR) : loaded;
+        image = loaded.empty() ? readScanPicture(path, cv::IMREAD_COLOR) : loaded;
     if (!loaded.empty() && grey.type() == CV_8UC1 && grey.size() == loaded.size() && loaded.type() == CV_8UC3)
         greyImage = grey;
     normalise(settings);

@@ -1,6 +1,7 @@
 #include "console_batch.h"
 
 #include "analysis/file_utils.h"
+#include "analysis/picture_size.h"
 #include "analysis/time_stamp.h"
 #include "camera_frame.h"
 #include "common/c_locale.h"
@@ -170,8 +171,9 @@ ResultFiles resultFileNames(const ConsoleOptions& o, const std::string& folder, 
     return {named(kResultRecordHead), named("TaramaSonucu_duzeltilmeli")};
 }
 
-void runScannerBatch(const ConsoleOptions& o, std::ostream& out)
+bool runScannerBatch(const ConsoleOptions& o, std::ostream& out)
 {
+    bool stopped = false;
     const std::time_t now = std::time(nullptr);
     std::tm started{};
     localtime_r(&now, &started);
@@ -181,7 +183,7 @@ void runScannerBatch(const ConsoleOptions& o, std::ostream& out)
     for (const std::string& folder : o.folders) {
         if (!pathExists(folder)) {
             missingFolder(out, folder);
-            return;
+            return !stopped;
         }
         int sheetCount = 0, processed = 0;
         FolderLog log(o.verbose != 0, folder + "/log.txt");
@@ -195,6 +197,13 @@ void runScannerBatch(const ConsoleOptions& o, std::ostream& out)
             out << "Dizin baska bir okuma tarafindan kullaniliyor, o okumanin bitmesi bekleniyor ... " << folder << "\n"
                 << std::flush;
             hold = ScanFolderLock(folder, true);
+        }
+        if (!hold.held()) {
+            // Without the hold a second run could file the same sheets.
+            out << "Dizin kilitlenemiyor, okunmadi ... " << std::quoted(folder) << "\n" << std::flush;
+            log.line("ERROR_FOLDER_NOT_LOCKED", folder);
+            stopped = true;
+            continue;
         }
 
         std::vector<std::string> images;
@@ -253,6 +262,12 @@ void runScannerBatch(const ConsoleOptions& o, std::ostream& out)
                     << setAsideNote(fs::path(image).filename().string(), engine->getSetAsideBytes(),
                                     engine->getSettings().info().scannerFileK)
                            .substr(2);
+            if (engine->getUnreadReason() == SCAN_UNREAD_SIDE_FOLDER) {
+                // No later scan could be filed either.
+                out << "\nDosyalama klasoru kullanilamiyor, okuma durduruldu ... " << engine->getUnreadPlace() << "\n";
+                stopped = true;
+                break;
+            }
             if (engine->getUnreadReason() != SCAN_UNREAD_NONE)
                 out << "\n"
                     << unreadNote(engine->getUnreadPlace().empty() ? fs::path(image).filename().string()
@@ -268,6 +283,7 @@ void runScannerBatch(const ConsoleOptions& o, std::ostream& out)
         }
         log.line("END_LOCATION", folder);
     }
+    return !stopped;
 }
 
 void runCameraBatch(const ConsoleOptions& o, std::ostream& out)
@@ -295,7 +311,7 @@ void runCameraBatch(const ConsoleOptions& o, std::ostream& out)
         int processed = 0;
         for (const std::string& frame : frames) {
             const auto start = TimingWindow::Clock::now();
-            const cv::Mat picture = cv::imread(frame, cv::IMREAD_COLOR);
+            const cv::Mat picture = readScanPicture(frame, cv::IMREAD_COLOR);
             char text[500];
             evaluateCameraFrame(engine.get(), picture.data, picture.cols, picture.rows, -1,
                                 static_cast<int>(std::size(kCameraCandidates)), kCameraCandidates, text, sizeof text);

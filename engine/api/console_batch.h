@@ -22,7 +22,9 @@ struct ResultFiles {
 };
 ResultFiles resultFileNames(const ConsoleOptions& options, const std::string& folder, const std::tm& started);
 
-void runScannerBatch(const ConsoleOptions& options, std::ostream& out);
+// False when a folder could not be locked against a second run (it is not
+// read), or its read sheets could not be filed (its run stopped).
+bool runScannerBatch(const ConsoleOptions& options, std::ostream& out);
 void runCameraBatch(const ConsoleOptions& options, std::ostream& out);
 
 } // namespace zembrik::engine

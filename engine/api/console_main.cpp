@@ -25,9 +25,9 @@ int main(int argc, char** argv)
     if (!options.resultA.empty() && !options.resultB.empty() && !options.analysisFolder.empty())
         return runComparison(options.resultA, options.resultB, options.analysisFolder, options.ignoreName != 0,
                              std::cout);
-    if (options.zembrikMode == 1)
+    if (options.zembrikMode == 1) {
         runCameraBatch(options, std::cout);
-    else
-        runScannerBatch(options, std::cout);
-    return 0;
+        return 0;
+    }
+    return runScannerBatch(options, std::cout) ? 0 : 1;
 }

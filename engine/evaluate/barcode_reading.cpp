@@ -3,6 +3,7 @@
 #include "analysis/bgr_greys.h"
 #include "analysis/engine_log.h"
 #include "analysis/image_file.h"
+#include "analysis/picture_size.h"
 #include "common/sheet_qr_place.h"
 
 #define ZX_USE_UTF8 1
@@ -755,7 +756,7 @@ cv::Mat loadJpeg(const std::string& path, int desiredChannels)
     const int flags = (components == 1 ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR) | cv::IMREAD_IGNORE_ORIENTATION;
     cv::Mat picture;
     try {
-        picture = cv::imread(path, flags);
+        picture = readScanPicture(path, flags);
     } catch (const cv::Exception&) {
         return {};
     }
@@ -786,8 +787,11 @@ std::vector<ZXing::Result> barcode_info::readBarcodes(const std::vector<std::str
         cv::Mat jpeg = path == "-" ? cv::Mat() : loadJpeg(path, desiredChannels);
         StbPixels pixels;
         if (jpeg.empty()) {
-            pixels.reset(path == "-" ? stbi_load_from_file(stdin, &width, &height, &fileChannels, desiredChannels)
-                                     : stbi_load(path.c_str(), &width, &height, &fileChannels, desiredChannels));
+            // A file is decoded only when its header gives a size a scan can be.
+            if (path == "-")
+                pixels.reset(stbi_load_from_file(stdin, &width, &height, &fileChannels, desiredChannels));
+            else if (fitsAScan(pictureSize(path)))
+                pixels.reset(stbi_load(path.c_str(), &width, &height, &fileChannels, desiredChannels));
         } else {
             width = jpeg.cols;
             height = jpeg.rows;

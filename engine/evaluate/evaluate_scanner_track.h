@@ -221,6 +221,8 @@ private:
     SCAN_UNREAD_REASON unreadReason = SCAN_UNREAD_NONE;
     std::string unreadPlace;
     bool setAsideUnreadSwitch = false;
+    // Set by the whole-file job only: a reading alone moves no file.
+    bool setAsideSmallScan = false;
     // The copy in original_temp/ the last reading made.
     FileIdentity keptCopy;
     unsigned char secondPassOFlag = 0;

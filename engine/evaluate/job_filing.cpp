@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -425,6 +426,7 @@ FolderSettled settleScanFolder(const std::string& folder, const std::vector<std:
         logLine("Scan folder: " + dir.string() + " is held by another run; not settled");
         return settled;
     }
+    if (!hold.held()) throw std::runtime_error(dir.string() + " is no folder that can be locked");
     std::vector<fs::path> claims;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -499,7 +501,8 @@ bool renameNoReplace(const std::string& from, const std::string& to)
 bool appendWhole(const std::string& path, const std::string& text)
 {
     if (path.empty()) return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link planted at the result file's name.
+    const int fd = OpenForAppend(path);
     if (fd < 0) return false;
     std::size_t done = 0;
     bool ok = true;

@@ -19,6 +19,8 @@ constexpr int refusalStage(SCAN_UNREAD_REASON why)
     case SCAN_UNREAD_NOT_A_PICTURE:
     case SCAN_UNREAD_NO_SHEET:
     case SCAN_UNREAD_FOLDER_BUSY:
+    case SCAN_UNREAD_FOLDER_UNLOCKED:
+    case SCAN_UNREAD_SIDE_FOLDER:
     case SCAN_UNREAD_NOT_WRITTEN:
         return 1;
     case SCAN_UNREAD_NO_TIMING_MARKS:

@@ -5,7 +5,12 @@
 // that a second run, of this process or another, never reads, claims,
 // files or puts back a scan of the first. Within one process a hold is
 // shared: a run's jobs on its worker thread go on under the run's hold.
-// The lock file goes with the last hold, so a folder keeps nothing of it.
+// Where the folder's file system takes no flock (a share without lock
+// support), the hold is a holder file made only if none is there, naming
+// the holder's process and host; a holder file whose process is gone is
+// taken over. The lock file goes with the last hold, so a folder keeps
+// nothing of it. A hold that cannot be taken is no hold: its run reads
+// nothing.
 
 #include <memory>
 #include <string>
@@ -17,7 +22,7 @@ public:
     enum class State {
         Held,
         Busy,   // another run holds the folder
-        Failed, // no folder, or no lock file can be opened there
+        Failed, // no folder, or neither lock can be taken there
     };
     ScanFolderLock() = default;
     // Takes `folder`: waits for another run to end when `wait`, else is
@@ -35,5 +40,7 @@ private:
 
 // The lock file's name in a scan folder; hidden, as the runs' own files.
 inline constexpr const char* kScanFolderLockName = ".zembrik-reading.lock";
+// The holder file's name, where the folder takes no flock.
+inline constexpr const char* kScanFolderHolderName = ".zembrik-reading.holder";
 
 } // namespace zembrik::engine

@@ -2,6 +2,7 @@
 #include "analysis/form_geometry.h"
 #include "analysis/grey_jpeg.h"
 #include "analysis/image_file.h"
+#include "analysis/picture_size.h"
 #include "common/atomic_file.h"
 #include "evaluate/evaluate_scanner_track.h"
 #include "evaluate/job_filing.h"
@@ -80,6 +81,7 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
     keptCopy = {};
     unreadReason = SCAN_UNREAD_NOT_READ;
     if (size > 0 && size < settings.info().scannerFileK * 1024) {
+        if (!setAsideSmallScan) return THRESHOLD_REJECTED;
         // A junk/ that leads out of the folder takes nothing: the scan stays.
         const std::string junk = sideFolder(dirName, "junk", true);
         if (junk.empty()) return THRESHOLD_REJECTED;
@@ -96,7 +98,14 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
     // tells it.
     double scale = 0.5;
     cv::Mat picture, grey;
-    const JpegFrame frame = jpegFrame(path);
+    // A header that gives no size, or one larger than a scan can be, is
+    // refused before any decode: a few bytes claiming a huge page would
+    // otherwise cost gigabytes.
+    const JpegFrame frame = pictureSize(path);
+    if (!fitsAScan(frame)) {
+        unreadReason = SCAN_UNREAD_NOT_A_PICTURE;
+        return THRESHOLD_REJECTED;
+    }
     const bool small = frame.width > 0 && frame.height > 0 && std::max(frame.width, frame.height) <= kFormRows;
     const auto fitsWhole = [](const cv::Mat& half) { return std::max(half.rows, half.cols) * 2 <= kFormRows; };
     // A grey JPEG is decoded to its one channel, which the barcode search,
@@ -111,10 +120,10 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
         }
     }
     if (grey.empty()) {
-        if (!small) picture = cv::imread(path, cv::IMREAD_REDUCED_COLOR_2);
+        if (!small) picture = readScanPicture(path, cv::IMREAD_REDUCED_COLOR_2);
         if (small || picture.empty() || fitsWhole(picture)) {
             scale = 1;
-            picture = cv::imread(path, cv::IMREAD_COLOR);
+            picture = readScanPicture(path, cv::IMREAD_COLOR);
         }
         if (picture.empty()) {
             unreadReason = SCAN_UNREAD_NOT_A_PICTURE;

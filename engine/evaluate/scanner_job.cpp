@@ -77,6 +77,10 @@ const char* refusalText(int reason)
                "edilemiyor";
     case SCAN_UNREAD_NOT_WRITTEN:
         return "dosya d\u00fczeltilip klas\u00f6r\u00fcne geri yaz\u0131lamad\u0131";
+    case SCAN_UNREAD_FOLDER_UNLOCKED:
+        return "tarama klas\u00f6r\u00fc ikinci bir okumaya kar\u015f\u0131 kilitlenemiyor";
+    case SCAN_UNREAD_SIDE_FOLDER:
+        return "okunan form dosyalanam\u0131yor: success klas\u00f6r\u00fc kullan\u0131lam\u0131yor";
     default:
         return "formun i\u015faretleri okunamad\u0131";
     }
@@ -151,6 +155,9 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
                                    int& processedCount)
 {
     int result = THRESHOLD_REJECTED;
+    // Until the reading is through, a failure leaves the scan unread: named
+    // and set aside as a refused one, never left to be read again unnamed.
+    bool reading = false;
     try {
         const fs::path p(path);
         const std::string stem = p.stem().string(), ext = p.extension().string();
@@ -171,16 +178,25 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
         // Another run's scans are left alone; within this process the run's
         // own hold lets its jobs through.
         const ScanFolderLock hold(folder, false);
-        if (hold.state() == ScanFolderLock::State::Busy) {
-            unreadReason = SCAN_UNREAD_FOLDER_BUSY;
+        if (!hold.held()) {
+            unreadReason =
+                hold.state() == ScanFolderLock::State::Busy ? SCAN_UNREAD_FOLDER_BUSY : SCAN_UNREAD_FOLDER_UNLOCKED;
             return THRESHOLD_REJECTED;
         }
 
         // A scan that is not read is put back as it was found, under the
         // hold, also when the reading raises.
         ScanAsFound found(path);
+        reading = true;
         setVerifyCornersSwitch(verifyCorners ? 1 : 0);
-        result = evaluateFile(path, output, barcodeTextOut);
+        setAsideSmallScan = true;
+        try {
+            result = evaluateFile(path, output, barcodeTextOut);
+        } catch (...) {
+            setAsideSmallScan = false;
+            throw;
+        }
+        setAsideSmallScan = false;
 
         // The reading kept a copy of the scan, unless the side folder is
         // refused: then there is none, and nothing is taken from there.
@@ -225,7 +241,10 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
                     logLine += "|ERROR_JUNK|/junk/" + printable(stem + ext);
                 }
             }
-            if (setAsideBytes >= 0 || !fs::is_regular_file(fs::symlink_status(p, ec)))
+            // A scan that is a link is named and set aside as a file is:
+            // the link moves, never what it leads to.
+            const fs::file_status left = fs::symlink_status(p, ec);
+            if (setAsideBytes >= 0 || !(fs::is_regular_file(left) || fs::is_symlink(left)))
                 unreadReason = SCAN_UNREAD_NONE;
             else if (!preview)
                 leaveUnread(path, resultLogPath);
@@ -233,6 +252,7 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
             return result;
         }
         found.keep();
+        reading = false;
         unreadReason = SCAN_UNREAD_NONE;
 
         std::string line;
@@ -265,6 +285,11 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
             if (verbose) logLine += "|ERROR|" + printable(stem + ext);
             putBack();
             ++processedCount;
+            // No later scan of the folder can be filed either: the run is
+            // told, with the folder, so that it stops.
+            unreadReason = SCAN_UNREAD_SIDE_FOLDER;
+            unreadPlace = dir + "success";
+            if (!resultLogPath.empty()) appendWhole(resultLogPath, unreadNote(printable(stem + ext), unreadReason));
             return THRESHOLD_REJECTED;
         }
 
@@ -376,9 +401,17 @@ int EvaluateScannerTrack::fileScan(std::string path, const std::string& resultLo
         ++sheetCounter;
         ++processedCount;
         return THRESHOLD_READ;
-    } catch (const std::exception&) {
-        return THRESHOLD_REJECTED;
+    } catch (const std::exception& e) {
+        zembrik::engine::logLine("Scanned file not read: " + path + ": " + e.what());
+        if (!reading || preview) return THRESHOLD_REJECTED;
     }
+    // The scan is back as it was found.
+    try {
+        std::error_code ec;
+        if (unreadReason == SCAN_UNREAD_NONE) unreadReason = SCAN_UNREAD_NOT_READ;
+        if (fs::is_regular_file(fs::symlink_status(path, ec))) leaveUnread(path, resultLogPath);
+    } catch (const std::exception&) {}
+    return THRESHOLD_REJECTED;
 }
 
 } // namespace zembrik::engine

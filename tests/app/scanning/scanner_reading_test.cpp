@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -250,6 +251,26 @@ TEST_F(ScannerRoad, AFolderAnotherRunHoldsIsNotStarted)
     road->StartBtnClick();
     Settle();
     EXPECT_EQ(stored, (std::vector<int>{1}));
+}
+
+// A folder no lock can be taken on (the file system's flock fails): the
+// tab says so and starts nothing.
+TEST_F(ScannerRoad, AFolderThatCannotBeLockedIsNotStarted)
+{
+    ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_en.xml"));
+    Files({"s1.jpg"});
+    ::setenv("ZEMBRIK_TEST_FLOCK_ERRNO", std::to_string(EIO).c_str(), 1);
+    road->StartBtnClick();
+    ::unsetenv("ZEMBRIK_TEST_FLOCK_ERRNO");
+    InstallTextTables(nullptr);
+    EXPECT_TRUE(job.inputs.empty());
+    EXPECT_TRUE(road->FolderReadingStopped);
+    EXPECT_FALSE(road->tab.startShowsPause);
+    EXPECT_FALSE(road->searchOpen());
+    ASSERT_FALSE(road->tab.memo.empty());
+    EXPECT_EQ(road->tab.memo.back(),
+              u"The folder scans cannot be locked against a second reading run (no lock file can be made there, or "
+              u"the drive does not support locking); no scan was read.");
 }
 
 TEST_F(ScannerRoad, ReadsThatStoreNothingAreNamedOnTheTabInTheRecordAndInTheProgress)

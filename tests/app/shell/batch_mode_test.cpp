@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -107,7 +109,8 @@ protected:
 
     // A cached scanner user who chose English, with the layouts and the
     // language files the reading needs.
-    void PrepareReadingInEnglish()
+    void PrepareReadingInEnglish() { PrepareReading("en"); }
+    void PrepareReading(const char* language)
     {
         const std::filesystem::path data = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data";
         CacheUser(1, 1, 36500);
@@ -116,8 +119,19 @@ protected:
         std::filesystem::create_directories(dir.path() / "templates");
         std::filesystem::copy_file(data / "templates" / "templeyt.tmt", dir.path() / "templates" / "templeyt.tmt");
         UserSettingsRecord settings;
-        settings.DefaultLanguage.setUtf8("en");
+        settings.DefaultLanguage.setUtf8(language);
         ASSERT_TRUE(SaveSettings(settings, dir.path() / "db" / "Settings.xml", nullptr));
+    }
+
+    // `count` readable generated scans in `folder`.
+    static void WriteScans(const std::filesystem::path& folder, int count)
+    {
+        sheetgen::FolderRequest request;
+        request.count = count;
+        request.rejects = 0;
+        request.jpeg = true;
+        request.dpi = 150;
+        sheetgen::writeScanFolder(folder, request);
     }
 
     std::string RunLog() const
@@ -282,12 +296,7 @@ TEST_F(BatchRun, LinesInTheUsersLanguageAndEveryRunInTheLog)
 TEST_F(BatchRun, AScanLeftUnreadIsNamedSetAsideAndEndsWithItsOwnCode)
 {
     PrepareReadingInEnglish();
-    sheetgen::FolderRequest request;
-    request.count = 1;
-    request.rejects = 0;
-    request.jpeg = true;
-    request.dpi = 150;
-    sheetgen::writeScanFolder(dir.path() / "in", request);
+    WriteScans(dir.path() / "in", 1);
     cv::Mat noise(1754, 1240, CV_8UC1);
     cv::RNG(5).fill(noise, cv::RNG::UNIFORM, 0, 256);
     sheetgen::writeImage(dir.path() / "in" / "noise.jpg", noise, 0);
@@ -422,6 +431,116 @@ TEST_F(BatchRun, AMissingFolderIsNamedAndEndsWithItsOwnCode)
         EXPECT_EQ(entries.back() + "\n", c.lastLine) << RunLog();
     }
     EXPECT_NE(kBatchNoFolder, kBatchNoImage);
+}
+
+// Every fixed line of a run is in the language of the user's last login.
+TEST_F(BatchRun, EveryFixedLineIsInTheUsersLanguage)
+{
+    PrepareReading("tr");
+    WriteScans(dir.path() / "in", 1);
+    service.reachable = false;
+    std::string read, empty;
+    EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"}, read), 0) << read;
+    EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "in"}, empty), kBatchNoImage) << empty;
+    InstallTextTables(nullptr);
+    const std::string both = read + empty;
+    for (const char* english : {"Starting processing", "Login Successful", "Starting image processing",
+                                "Processed so far", "percent", "Finished image processing", "No image found"})
+        EXPECT_EQ(both.find(english), std::string::npos) << english << ": " << both;
+    for (const char* turkish :
+         {"\u0130\u015flem komutu ba\u015flat\u0131l\u0131yor ...", "Giri\u015f ba\u015far\u0131l\u0131 ...",
+          "Resim i\u015fleme ba\u015fl\u0131yor: 1 dosya bulundu", "\u015eu ana kadar i\u015flenen: 1 dosya",
+          "Resim i\u015fleme bitti, \u00e7\u0131k\u0131l\u0131yor ...",
+          "Resim bulunamad\u0131 !!! \u00e7\u0131k\u0131l\u0131yor"})
+        EXPECT_NE(both.find(turkish), std::string::npos) << turkish << ": " << both;
+}
+
+// A run that cannot take its folder's lock reads nothing and says why, with
+// a code of its own; where the file system takes no flock, or a folder
+// stands at the lock's name, the run reads as always.
+TEST_F(BatchRun, AFolderThatCannotBeLockedIsNotRead)
+{
+    PrepareReadingInEnglish();
+    service.reachable = false;
+    const struct Case {
+        const char* folder;
+        int flockErrno; // 0: flock as the system gives it
+        bool folderAtLockName;
+        int exitCode;
+    } cases[] = {
+        {"flock_failing", EIO, false, kBatchFolderUnusable},
+        {"no_flock", ENOLCK, false, 0},
+        {"folder_at_lock", 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::filesystem::path folder = dir.path() / c.folder;
+        WriteScans(folder, 1);
+        if (c.folderAtLockName) std::filesystem::create_directories(folder / ".zembrik-reading.lock" / "inner");
+        if (c.flockErrno != 0) ::setenv("ZEMBRIK_TEST_FLOCK_ERRNO", std::to_string(c.flockErrno).c_str(), 1);
+        std::string out;
+        const int code = Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", c.folder}, out);
+        ::unsetenv("ZEMBRIK_TEST_FLOCK_ERRNO");
+        InstallTextTables(nullptr);
+        EXPECT_EQ(code, c.exitCode) << out;
+        const std::string refusal =
+            std::string("The folder ") + c.folder + " cannot be locked against a second reading run";
+        EXPECT_EQ(out.find(refusal) != std::string::npos, c.exitCode != 0) << out;
+        EXPECT_EQ(RunLog().find(refusal) != std::string::npos, c.exitCode != 0);
+        int scans = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) scans += e.path().extension() == ".jpg";
+        EXPECT_EQ(scans, c.exitCode != 0 ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(folder / "success"), c.exitCode == 0);
+    }
+}
+
+// A side folder that read sheets cannot be filed into (a file, a link)
+// stops the run with a code of its own and its name; no scan is lost, and
+// nothing is written where the link leads.
+TEST_F(BatchRun, ASideFolderThatCannotBeUsedStopsTheRun)
+{
+    PrepareReadingInEnglish();
+    service.reachable = false;
+    std::filesystem::create_directories(dir.path() / "elsewhere");
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "a file");
+        const std::string name = link ? "in_link" : "in_file";
+        const std::filesystem::path folder = dir.path() / name;
+        WriteScans(folder, 2);
+        if (link)
+            std::filesystem::create_directory_symlink(dir.path() / "elsewhere", folder / "success");
+        else
+            std::ofstream(folder / "success") << "a file";
+        std::string out;
+        EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", name}, out), kBatchFolderUnusable) << out;
+        InstallTextTables(nullptr);
+        const std::string said = name + "/success cannot be used";
+        EXPECT_NE(out.find(said), std::string::npos) << out;
+        EXPECT_NE(RunLog().find(said), std::string::npos);
+        int scans = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) scans += e.path().extension() == ".jpg";
+        EXPECT_EQ(scans, 2);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "elsewhere"));
+    }
+}
+
+// The run log is never appended through a link planted at its name.
+TEST_F(BatchRun, TheRunLogIsNeverWrittenThroughALink)
+{
+    CacheUser(1, 1, 36500);
+    std::filesystem::create_directories(dir.path() / "empty");
+    std::ofstream(dir.path() / "elsewhere.txt") << "kept";
+    std::filesystem::create_symlink(dir.path() / "elsewhere.txt", dir.path() / kRunLogName);
+    service.reachable = false;
+    std::string out;
+    EXPECT_EQ(Run({"Zembrik", "-u", "ali", "-p", "pw", "-d", "empty"}, out), kBatchNoImage) << out;
+    CloseRunLog();
+    std::ifstream in(dir.path() / "elsewhere.txt");
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "kept");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / kRunLogName));
+    EXPECT_NE(RunLog().find("No image found !!! exiting"), std::string::npos) << RunLog();
 }
 
 TEST_F(BatchRun, MissingSwitchEndsBeforeTheRunLog)

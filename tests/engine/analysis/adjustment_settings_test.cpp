@@ -83,7 +83,7 @@ TEST(AdjustmentSettings, ReadsEachFileByItsOwnKeys)
     EXPECT_EQ(i.subsectTreeShowLevelOthers, 1); // the engine does not read it
 }
 
-TEST(AdjustmentSettings, MissingScannerFileDoesNotCostTheOtherFile)
+TEST(AdjustmentSettings, AMissingFileMeansItsDefaultsWithoutAWord)
 {
     TempWorkDir dir;
     writeText("db/Adjustments.xml", settingsFile("\t<DupDifference>33</DupDifference>\n"));
@@ -92,12 +92,8 @@ TEST(AdjustmentSettings, MissingScannerFileDoesNotCostTheOtherFile)
     const FileResult r = s.readFiles("db");
     EXPECT_EQ(s.info().DupDifference, 33);
     EXPECT_EQ(s.info().ScannerKValue, 47); // default kept
-    EXPECT_FALSE(r);
-    EXPECT_EQ(r.path, "db/ScannerAdjustments.xml");
-    // One line, naming the file.
-    const std::string text = err.text();
-    EXPECT_EQ(text.rfind("db/ScannerAdjustments.xml: Error loading file: 3", 0), 0u) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+    EXPECT_TRUE(r);
+    EXPECT_EQ(err.text(), "");
 }
 
 TEST(AdjustmentSettings, BadNumbersKeepTheirDefaultsAndAreReported)

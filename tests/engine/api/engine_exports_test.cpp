@@ -281,16 +281,16 @@ TEST_F(EngineExports, MessagesGoWhereTheProgramRoutesThem)
     initialize_scanner_handle();
     setEngineLogSink(nullptr, nullptr);
     release_scanner_handle();
-    // The settings files and stores are missing: one line each, naming the
-    // file, and nothing on the standard error stream. A missing template
-    // file is no fault and says nothing.
-    const std::vector<std::string> files{"db/ScannerAdjustments.xml", "db/Adjustments.xml",
-                                         "db/GenericTemplatesData.xml", "db/MasksData.xml", "db/ChangesData.xml"};
+    // The settings files and stores are missing: the settings keep their
+    // defaults without a word, each store gives one line naming it, and
+    // nothing goes to the standard error stream. A missing template file is
+    // no fault and says nothing.
+    const std::vector<std::string> files{"db/GenericTemplatesData.xml", "db/MasksData.xml", "db/ChangesData.xml"};
     ASSERT_EQ(lines.size(), files.size());
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(lines[i].rfind(files[i] + ": ", 0), 0u) << lines[i];
     EXPECT_EQ(quiet.text(), "");
 
     // Routed back, the lines reach the standard error stream again.
     initialize_scanner_handle();
-    EXPECT_NE(quiet.text().find("db/Adjustments.xml"), std::string::npos);
+    EXPECT_NE(quiet.text().find("db/GenericTemplatesData.xml"), std::string::npos);
 }

@@ -89,7 +89,9 @@ TEST_F(ScannerExport, RefusedFileLeavesTheBuffersAlone)
     EXPECT_EQ(evaluate_scanner_image("sheet.jpg", output, sizeof output, code, sizeof code), THRESHOLD_REJECTED);
     EXPECT_STREQ(output, "keep");
     EXPECT_STREQ(code, "keep");
-    EXPECT_TRUE(fs::exists("junk/sheet.jpg"));
+    // The reading alone moves nothing.
+    EXPECT_EQ(fs::file_size("sheet.jpg"), 100u);
+    EXPECT_FALSE(fs::exists("junk"));
     EXPECT_EQ(evaluate_scanner_image(nullptr, output, sizeof output, code, sizeof code), THRESHOLD_REJECTED);
     EXPECT_EQ(evaluate_scanner_image("none.jpg", output, sizeof output, code, sizeof code), THRESHOLD_REJECTED);
     EXPECT_STREQ(output, "keep");
@@ -219,6 +221,23 @@ TEST_F(ScannerExport, ARefusedSheetLeavesNoReadingInTheGetters)
 // A student number with a digit left unread is not read, neither from the
 // job's code string nor from the barcode: the digits before the gap would
 // name another pupil.
+// A folder that cannot be held says so when settled, as when held.
+TEST_F(ScannerExport, SettlingAFolderThatIsNotThereSaysSo)
+{
+    fs::create_directories("scans");
+    std::ofstream("plain") << "a file";
+    const struct {
+        const char* folder;
+        int settled;
+    } folders[] = {{"scans", 0}, {"missing", -1}, {"plain", -1}};
+    for (const auto& f : folders) {
+        EXPECT_EQ(settle_scanner_folder(f.folder), f.settled) << f.folder;
+        const int hold = hold_scanner_folder(f.folder, false);
+        EXPECT_EQ(hold > 0, f.settled == 0) << f.folder;
+        release_scanner_folder(hold);
+    }
+}
+
 TEST_F(ScannerExport, APartlyReadStudentNumberIsNotRead)
 {
     const std::string whole = sheetgen::sheet::codeString(123456, 4321, sheetgen::sheet::kTemplateId, 4071, 3);

@@ -22,8 +22,10 @@ struct ConsoleRun {
 };
 
 // Starts the console driver without waiting for it; its standard output
-// goes to `capture`. The process's id, or -1.
-inline pid_t startConsole(const std::vector<std::string>& args, const std::string& capture)
+// goes to `capture`, and `env` ("NAME=value") joins its environment. The
+// process's id, or -1.
+inline pid_t startConsole(const std::vector<std::string>& args, const std::string& capture,
+                          std::vector<std::string> env = {})
 {
     std::vector<std::string> all{ZEMBRIK_ENGINE_CONSOLE};
     all.insert(all.end(), args.begin(), args.end());
@@ -35,7 +37,11 @@ inline pid_t startConsole(const std::vector<std::string>& args, const std::strin
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }

@@ -6,11 +6,14 @@
 #include "sheetgen/scan_request.h"
 #include "support/temp_dir.h"
 
+#include "evaluate/scan_folder_lock.h"
+
 #include <opencv2/imgcodecs.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -185,37 +188,91 @@ TEST_F(ConsoleRunTest, ReadingModeFilesEveryScanAsTheTruthPredicts)
 }
 
 // Two runs started together on one folder: the second waits for the first,
-// and every sheet is filed once, with one result line in one run's file.
+// and every sheet is filed once, with one result line in one run's file;
+// also where a folder stands at the lock's name (it is set aside, whole)
+// and where the file system takes no flock. Where no lock can be taken at
+// all, neither run reads.
 TEST_F(ConsoleRunTest, TwoRunsOnOneFolderFileEverySheetOnce)
 {
-    sheetgen::FolderRequest r;
-    r.count = 30;
-    r.rejects = 0;
-    r.seed = 12;
-    r.jpeg = true;
-    r.dpi = 150;
-    sheetgen::writeScanFolder("scans", r);
-    const std::vector<sheetgen::TruthRow> truth = sheetgen::folderTruth(r);
-    const pid_t first = zembrik::test::startConsole({"-d", "scans", "--record", "first.txt"}, "first.out");
-    const pid_t second = zembrik::test::startConsole({"-d", "scans", "--record", "second.txt"}, "second.out");
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    ASSERT_EQ(waitpid(first, nullptr, 0), first);
-    ASSERT_EQ(waitpid(second, nullptr, 0), second);
+    const std::string preload = std::string("LD_PRELOAD=") + ZEMBRIK_FLOCK_FAILURE;
+    const struct Case {
+        const char* name;
+        bool folderAtLockName;
+        std::vector<std::string> env;
+        bool refused;
+    } cases[] = {
+        {"plain", false, {}, false},
+        {"a folder at the lock's name", true, {}, false},
+        {"no flock on the file system", false, {preload, "ZEMBRIK_TEST_FLOCK_ERRNO=" + std::to_string(ENOLCK)}, false},
+        {"flock failing", false, {preload, "ZEMBRIK_TEST_FLOCK_ERRNO=" + std::to_string(EIO)}, true},
+    };
+    int seed = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string scans = "scans_" + std::to_string(seed);
+        sheetgen::FolderRequest r;
+        r.count = 30;
+        r.rejects = 0;
+        r.seed = seed++;
+        r.jpeg = true;
+        r.dpi = 150;
+        sheetgen::writeScanFolder(scans, r);
+        const std::vector<sheetgen::TruthRow> truth = sheetgen::folderTruth(r);
+        const std::string lockName = scans + "/" + zembrik::engine::kScanFolderLockName;
+        if (c.folderAtLockName) {
+            fs::create_directories(lockName);
+            std::ofstream(lockName + "/kept") << "kept";
+        }
+        const std::string first = scans + "_first.txt", second = scans + "_second.txt";
+        const pid_t a = zembrik::test::startConsole({"-d", scans, "--record", first}, "first.out", c.env);
+        const pid_t b = zembrik::test::startConsole({"-d", scans, "--record", second}, "second.out", c.env);
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        int statusA = 0, statusB = 0;
+        ASSERT_EQ(waitpid(a, &statusA, 0), a);
+        ASSERT_EQ(waitpid(b, &statusB, 0), b);
+        std::map<std::string, int> lines;
+        for (const std::string& record : {first, second})
+            for (const std::string& l : linesOf(record)) ++lines[l.substr(0, 19)];
 
-    std::map<std::string, int> lines;
-    for (const char* record : {"first.txt", "second.txt"})
-        for (const std::string& l : linesOf(record)) ++lines[l.substr(0, 19)];
-    std::map<std::string, int> expected;
-    for (const sheetgen::TruthRow& t : truth) expected[t.code] = 1;
-    ASSERT_EQ(expected.size(), truth.size());
-    EXPECT_EQ(lines, expected);
-    const std::vector<std::string> filed = namesIn("scans/success");
-    EXPECT_EQ(filed.size(), truth.size());
-    for (const std::string& name : filed) EXPECT_FALSE(name.starts_with("dup_")) << name;
-    for (const std::string& name : namesIn("scans"))
-        EXPECT_TRUE(fs::is_directory("scans/" + name) || !name.ends_with(".jpg")) << "left " << name;
-    EXPECT_TRUE(namesIn("scans/original_temp").empty());
+        if (c.refused) {
+            for (const int status : {statusA, statusB}) EXPECT_EQ(WEXITSTATUS(status), 1);
+            for (const char* out : {"first.out", "second.out"}) {
+                std::ifstream in(out);
+                const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                EXPECT_NE(text.find("Dizin kilitlenemiyor, okunmadi ... \"" + scans + "\""), std::string::npos) << text;
+            }
+            EXPECT_TRUE(lines.empty());
+            EXPECT_TRUE(namesIn(scans + "/success").empty());
+            const std::vector<std::string> left = namesIn(scans);
+            EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return n.ends_with(".jpg"); }),
+                      static_cast<long>(truth.size()))
+                << "every scan stays";
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(statusA), 0);
+        EXPECT_EQ(WEXITSTATUS(statusB), 0);
+        std::map<std::string, int> expected;
+        for (const sheetgen::TruthRow& t : truth) expected[t.code] = 1;
+        ASSERT_EQ(expected.size(), truth.size());
+        EXPECT_EQ(lines, expected);
+        const std::vector<std::string> filed = namesIn(scans + "/success");
+        EXPECT_EQ(filed.size(), truth.size());
+        for (const std::string& name : filed) EXPECT_FALSE(name.starts_with("dup_")) << name;
+        for (const std::string& name : namesIn(scans))
+            EXPECT_TRUE(fs::is_directory(fs::path(scans) / name) || !name.ends_with(".jpg")) << "left " << name;
+        EXPECT_TRUE(namesIn(scans + "/original_temp").empty());
+        // The runs leave no lock behind; a folder that stood in its place is
+        // kept whole under a name of its own.
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lockName)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(scans + "/" + zembrik::engine::kScanFolderHolderName)));
+        if (c.folderAtLockName) {
+            const std::vector<fs::path> aside =
+                startingWith(scans, std::string(zembrik::engine::kScanFolderLockName) + ".");
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_TRUE(fs::exists(aside[0] / "kept"));
+        }
+    }
 }
 
 // A page that is no readable sheet is named with its reason on the console

@@ -17,12 +17,15 @@
 #include <opencv2/imgproc.hpp>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -526,6 +529,113 @@ TEST_F(ScannerJob, UnreadScansAreNamedAndSetAside)
     job("scans/again.jpg", true, false, "preview.txt");
     EXPECT_TRUE(fs::exists("scans/again.jpg"));
     EXPECT_FALSE(fs::exists("preview.txt"));
+}
+
+// The CRC of a PNG chunk's type and data.
+std::uint32_t pngCrc(const std::string& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string bigEndian32(std::uint32_t v)
+{
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// Refused scans, each named with its true reason in the result file and set
+// aside, under a memory cap a normal sheet stays far within: a JPEG and a
+// PNG (named .jpg) whose headers claim 65000 x 65000 pixels are refused
+// from their headers, and a scan that is a link to a page that is no sheet
+// is named and set aside as the link, what it leads to untouched.
+TEST_F(ScannerJob, RefusedScansAreNamedAndSetAsideAndLyingHeadersCostNoMemory)
+{
+    engine->setSetAsideUnreadSwitch(true);
+    sheetgen::writeScan("scans/good.jpg", request);
+    std::string jpeg = readAll("scans/good.jpg");
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    jpeg.replace(frame + 5, 4, "\xFD\xE8\xFD\xE8"); // 65000 rows of 65000
+    std::ofstream("scans/huge.jpg", std::ios::binary) << jpeg;
+    std::string header = "IHDR" + bigEndian32(65000) + bigEndian32(65000) + std::string("\x08\x00\x00\x00\x00", 5);
+    cv::Mat noise(1754, 1240, CV_8UC1);
+    cv::RNG(3).fill(noise, cv::RNG::UNIFORM, 0, 256);
+    std::string data(std::size_t{600} * 1024, '\0');
+    std::memcpy(data.data(), noise.data, data.size());
+    data = "IDAT" + data;
+    std::ofstream("scans/c.jpg", std::ios::binary)
+        << "\x89PNG\r\n\x1a\n" + bigEndian32(13) + header + bigEndian32(pngCrc(header)) +
+               bigEndian32(static_cast<std::uint32_t>(data.size() - 4)) + data + bigEndian32(pngCrc(data));
+    fs::create_directories("outside");
+    sheetgen::writeImage("outside/noise.jpg", noise, 0);
+    const std::string outside = readAll("outside/noise.jpg");
+    fs::create_symlink("../outside/noise.jpg", "scans/link.jpg");
+
+    struct Case {
+        const char* name;
+        int result; // of the job: 0 read, else refused with `reason`
+        int reason;
+    } cases[] = {
+        {"good.jpg", 0, SCAN_UNREAD_NONE},
+        {"huge.jpg", 8, SCAN_UNREAD_NOT_A_PICTURE},
+        {"c.jpg", 8, SCAN_UNREAD_NOT_A_PICTURE},
+        {"link.jpg", 8, SCAN_UNREAD_NO_SHEET},
+    };
+    // The jobs run in a child whose address space is capped at what it has
+    // now and 768 MiB more: a 65000-pixel-square page would need gigabytes.
+    int seen[2];
+    ASSERT_EQ(::pipe(seen), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(seen[0]);
+        std::ifstream statm("/proc/self/statm");
+        unsigned long long pages = 0;
+        statm >> pages;
+        const rlim_t cap = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{768} << 20);
+        const rlimit limit{cap, cap};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+        std::string told;
+        for (const Case& c : cases) {
+            const int result = job(std::string("scans/") + c.name, false, false).result;
+            told += std::to_string(result) + " " + std::to_string(engine->getUnreadReason()) + " " +
+                    engine->getUnreadPlace() + "\n";
+        }
+        (void)!::write(seen[1], told.data(), told.size());
+        ::_exit(0);
+    }
+    ::close(seen[1]);
+    std::string told;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(seen[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<std::size_t>(n));
+    ::close(seen[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    std::istringstream lines(told);
+    std::string notes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        const std::string aside = c.result == 0 ? "" : std::string("unread/") + c.name;
+        EXPECT_EQ(line, std::to_string(c.result) + " " + std::to_string(c.reason) + " " + aside);
+        if (c.result == 0) continue;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(std::string("scans/") + c.name)));
+        EXPECT_TRUE(fs::exists(fs::symlink_status("scans/" + aside)));
+        notes += zembrik::engine::unreadNote(aside, c.reason);
+    }
+    EXPECT_TRUE(fs::is_symlink("scans/unread/link.jpg"));
+    EXPECT_EQ(readAll("outside/noise.jpg"), outside);
+    EXPECT_EQ(namesIn("outside"), std::vector<std::string>{"noise.jpg"});
+    const std::string record = readAll("result.txt");
+    EXPECT_TRUE(record.ends_with(notes)) << record;
+    EXPECT_EQ(lineCount("result.txt"), 4);
 }
 
 TEST(CopyFileIfExists, ReplacesWhatStandsAtTheTargetAndNeverWritesThroughIt)

@@ -24,7 +24,10 @@ typedef enum SCAN_UNREAD_REASON {
     SCAN_UNREAD_DOUBTFUL_BUBBLES = 8, /* bubbles taken as blank look marked: a shadow, fold or glare */
     SCAN_UNREAD_FAINT_MARK = 9,       /* a mark too light to be told from the paper */
     SCAN_UNREAD_WASHED_OUT = 10,      /* glare washes the bubbles out: marks cannot be told from paper */
-    SCAN_UNREAD_NOT_WRITTEN = 11      /* the scan could not be written back upright in its folder */
+    SCAN_UNREAD_NOT_WRITTEN = 11,     /* the scan could not be written back upright in its folder */
+    SCAN_UNREAD_FOLDER_UNLOCKED = 12, /* the scan folder cannot be locked against a second run: nothing was done */
+    SCAN_UNREAD_SIDE_FOLDER = 13      /* the side folder a read sheet is filed into (its path is given as the
+                                         place) is a link, no folder or elsewhere: the scan stays */
 } SCAN_UNREAD_REASON;
 
 /* One reading run per scan folder at a time: a run holds its folder from
@@ -32,9 +35,12 @@ typedef enum SCAN_UNREAD_REASON {
  * in the folder, and every whole-file job and settling in the folder takes
  * it too. Within one process a hold is shared, so that the run's jobs go on
  * under it. Takes the folder, waiting for another run to end when `wait`.
- * Returns a handle > 0; 0 when another run holds the folder and `wait` is
- * false; -1 when the folder cannot be locked (no such folder, no lock file
- * can be opened there). */
+ * Where the folder's file system takes no flock, a holder file naming the
+ * process and host serves, taken over once its process is gone. Something
+ * else under the lock's name (a link, a folder) is set aside. Returns a
+ * handle > 0; 0 when another run holds the folder and `wait` is false; -1
+ * when the folder cannot be locked (no such folder, no lock can be taken
+ * there): a run then reads nothing. */
 ZEMBRIK_API int hold_scanner_folder(const char* folder, bool wait) ZEMBRIK_NOEXCEPT;
 /* Gives a hold back; 0 and unknown handles are ignored. */
 ZEMBRIK_API void release_scanner_folder(int handle) ZEMBRIK_NOEXCEPT;
@@ -55,7 +61,10 @@ ZEMBRIK_API int getZembrikRefusal(void) ZEMBRIK_NOEXCEPT;
 /* Settles a scan folder before a reading run over it: a scan a killed run
  * had claimed is filed when its result line was written and put back to be
  * read again when not; temporaries of dead writers there and in its side
- * folders are removed. Returns the claims settled, -1 on a failure. */
+ * folders are removed. Returns the claims settled; 0 when another run holds
+ * the folder (nothing is settled); -1 when the folder cannot be held (no
+ * such folder, not a folder, no lock there), as hold_scanner_folder, or on
+ * any other failure. */
 ZEMBRIK_API int settle_scanner_folder(const char* folder) ZEMBRIK_NOEXCEPT;
 /* The size in bytes of the file the last whole-file job set aside in junk/
  * unread because it was under the size limit, and the limit in KiB into

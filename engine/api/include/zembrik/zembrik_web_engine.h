@@ -373,7 +373,8 @@ ZEMBRIK_API THRESHOLD_RESULT_TYPE evaluate_zembrik_image(const unsigned char* pi
                                                          int outSize) ZEMBRIK_NOEXCEPT;
 /* Reads one scanned image file (relative paths from the working directory);
  * a file read is rewritten upright and straightened as the reading needs,
- * always whole; one not read is left as it was found, byte for byte. On 0
+ * always whole; one not read is left as it was found, byte for byte, where
+ * it was found (a file under the size limit is not read, and not moved). On 0
  * the reading's text goes into `output` and the barcode text into
  * `barcodeText`, each only when it fits its buffer with its terminating
  * zero (else that buffer is left empty); on any other result both buffers
