@@ -3,6 +3,7 @@
 #include "exports/common/export_env.h"
 
 #include "common/atomic_file.h"
+#include "common/readable_type.h"
 #include "platform/export_worker.h"
 #include "report_render/frame_painter.h"
 
@@ -389,10 +390,10 @@ void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, i
     if (width <= 0) return;
     // Drawn through the painter's transform, so text stays text on paper
     // and in a PDF file: the key columns at the left, then the band's.
-    // Chart type as large as 7 pt on paper.
+    // Chart type as large as the readable size on paper.
     const double scale = static_cast<double>(dest.w) / width;
     const int dpi = painter.device() != nullptr ? painter.device()->logicalDpiY() : 0;
-    const int chartText = dpi > 0 && scale > 0 ? static_cast<int>(std::ceil(7.0 * dpi / 72.0 / scale)) : 0;
+    const int chartText = dpi > 0 && scale > 0 ? static_cast<int>(std::ceil(kReadablePoints * dpi / 72.0 / scale)) : 0;
     const auto part = [&](int at, int from, int w) {
         painter.save();
         painter.translate(dest.x, dest.y);
