@@ -104,7 +104,7 @@ struct Progress : CardData {
         CardData::TearDown();
     }
 
-    void show(int kind, bool excelFile = false, int student = 0)
+    void show(int kind, bool excelFile = false, int student = 0, bool pdfFile = false)
     {
         QueueReport(reports->spine, [&](ReportRequest& r) {
             r.Kind = static_cast<std::int8_t>(kind);
@@ -114,6 +114,7 @@ struct Progress : CardData {
             r.SchoolSel = Lists().Schools.head->ScID;
             r.StudentSel = student;
             r.ExcelFlag = excelFile ? 1 : 0;
+            r.PdfFlag = pdfFile ? 1 : 0;
         });
         reports->ReportTimerTimer();
     }
@@ -372,17 +373,7 @@ TEST_F(Progress, APrintTheDiskCannotHoldSaysWhyAndLeavesNoFile)
 // print.
 TEST_F(Progress, AFileRequestGivesBackThePageBeforeAndABlankPagePrintsNothing)
 {
-    const auto bundle = [this] {
-        QueueReport(reports->spine, [&](ReportRequest& r) {
-            r.Kind = 12;
-            r.ExamID = twice->EID;
-            r.InstanceID = twice->instances.head->InstanceID;
-            r.MyExamID = 0;
-            r.SchoolSel = Lists().Schools.head->ScID;
-            r.PdfFlag = 1;
-        });
-        reports->ReportTimerTimer();
-    };
+    const auto bundle = [this] { show(12, false, 0, true); };
     int dialogsRun = 0;
     reports->printing->runDialog = [&](QPrinter& printer) {
         ++dialogsRun;
