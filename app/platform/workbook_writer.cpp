@@ -24,6 +24,24 @@ namespace zembrik {
 
 namespace {
 
+// The library's failures of a file or zip operation leave the system's
+// reason in errno: it goes with the library's text, so that the user hears
+// it in the language's words (a full disk, no permission), as a PDF's.
+bool SystemFailure(lxw_error e)
+{
+    return e == LXW_ERROR_CREATING_XLSX_FILE || e == LXW_ERROR_CREATING_TMPFILE || e == LXW_ERROR_READING_TMPFILE ||
+           e == LXW_ERROR_ZIP_FILE_OPERATION || e == LXW_ERROR_ZIP_FILE_ADD || e == LXW_ERROR_ZIP_CLOSE;
+}
+
+// The library's text for `e`, with the system's reason `system` (errno)
+// when the failure was the system's.
+std::string WithSystemReason(lxw_error e, int system)
+{
+    std::string text = lxw_strerror(e);
+    if (SystemFailure(e) && system != 0) text += std::string(": ") + std::strerror(system);
+    return text;
+}
+
 // The library writes its file and, through its own temporary files, each
 // sheet's XML; all of it goes into one folder beside the target under our
 // temporary name, so that a write killed half-way leaves nothing the stale
@@ -324,21 +342,15 @@ std::string Writer::writeSheet(const Worksheet& sheet)
         lxw_image_options options{};
         options.x_scale = p.scale;
         options.y_scale = p.scale;
+        // The library puts the picture in a temporary file first: a full
+        // disk shows here, before the packing.
+        errno = 0;
         lxw_error e = worksheet_insert_image_buffer_opt(
             ws, static_cast<lxw_row_t>(p.row - 1), static_cast<lxw_col_t>(p.col - 1),
             reinterpret_cast<const unsigned char*>(p.png.constData()), static_cast<size_t>(p.png.size()), &options);
-        if (e != LXW_NO_ERROR) return std::string("a picture cannot be written: ") + lxw_strerror(e);
+        if (e != LXW_NO_ERROR) return std::string("a picture cannot be written: ") + WithSystemReason(e, errno);
     }
     return {};
-}
-
-// The library's failures of a file or zip operation leave the system's
-// reason in errno: it goes with the library's text, so that the user hears
-// it in the language's words (a full disk, no permission), as a PDF's.
-bool SystemFailure(lxw_error e)
-{
-    return e == LXW_ERROR_CREATING_XLSX_FILE || e == LXW_ERROR_CREATING_TMPFILE || e == LXW_ERROR_READING_TMPFILE ||
-           e == LXW_ERROR_ZIP_FILE_OPERATION || e == LXW_ERROR_ZIP_FILE_ADD || e == LXW_ERROR_ZIP_CLOSE;
 }
 
 // One file being written: the library's workbook, in a private folder
@@ -394,10 +406,7 @@ public:
             packing(pack);
         else
             pack();
-        if (error.empty() && closed != LXW_NO_ERROR) {
-            error = lxw_strerror(closed);
-            if (SystemFailure(closed) && system != 0) error += std::string(": ") + std::strerror(system);
-        }
+        if (error.empty() && closed != LXW_NO_ERROR) error = WithSystemReason(closed, system);
         if (!error.empty()) return failure(error);
         std::ifstream in(temp_.file(), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -2,6 +2,8 @@
 
 #include "report_model/frame_classes.h"
 
+#include "common/readable_type.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -169,11 +171,12 @@ int PrintResolutionFactor(bool qualityKnown, int quality)
 
 double MinimumPrintScale(const PrintRoutine& routine, std::span<const PrintFrame> frames, int f)
 {
-    // 7 pt of 72 to the inch at 300 f dots per inch, from type `textPixels` high.
+    // The readable size of 72 to the inch at 300 f dots per inch, from type
+    // `textPixels` high.
     double least = 0;
     for (const PrintFrame& frame : frames)
         if (frame.textPixels > 0 && routine.find(frame.className) != nullptr)
-            least = std::max(least, 7.0 * 300.0 * f / (72.0 * frame.textPixels));
+            least = std::max(least, kReadablePoints * 300.0 * f / (72.0 * frame.textPixels));
     return least;
 }
 

@@ -1,6 +1,9 @@
 #include "reports/report_printing_run.h"
 
 #include "exports/common/export_env.h"
+
+#include "common/atomic_file.h"
+#include "common/readable_type.h"
 #include "platform/export_worker.h"
 #include "report_render/frame_painter.h"
 
@@ -15,7 +18,6 @@
 #include "platform/print_dialog.h"
 #include "platform/qt_text.h"
 
-#include <QFile>
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QPainter>
@@ -24,13 +26,20 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace zembrik {
 
@@ -306,6 +315,63 @@ std::unique_ptr<FrameModel> SpanOfFrame(const FrameModel& frame, int from, int t
     return copy;
 }
 
+// A temporary file beside `chosen` for the printer to write; empty with
+// the system's reason in `why` when none can be made.
+std::filesystem::path NewPrintTemporary(const std::filesystem::path& chosen, std::string& why)
+{
+    std::string name = TemporaryPattern(chosen).string();
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return {};
+    }
+    // As readable as any other report file.
+    ::fchmod(fd, 0644);
+    ::close(fd);
+    return name;
+}
+
+// Whether `file` is a whole PDF file: a plain file that begins as one and
+// ends with the trailer's end mark. A disk that fills mid-print leaves a
+// file cut short, or none.
+bool WholePdfFile(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    char head[5] = {};
+    if (!in.read(head, sizeof head) || std::string_view(head, sizeof head) != "%PDF-") return false;
+    constexpr std::streamoff kTail = 1024;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(std::max<std::streamoff>(size - kTail, 0));
+    std::string tail(static_cast<std::size_t>(std::min(size, kTail)), '\0');
+    if (!in.read(tail.data(), static_cast<std::streamsize>(tail.size()))) return false;
+    return tail.find("%%EOF") != std::string::npos;
+}
+
+// Why `file` cannot be written, as the system says it (a full disk, no
+// permission): the printer keeps its device's errors to itself, so a block
+// is written again to hear it. Empty when the write goes through.
+std::string WhyNotWritable(const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return std::strerror(errno);
+    static const char kBlock[64 * 1024] = {};
+    std::string why;
+    if (::write(fd, kBlock, sizeof kBlock) < 0 || ::fsync(fd) != 0) why = std::strerror(errno);
+    ::close(fd);
+    return why;
+}
+
+// Removes a temporary the printer wrote; never a device or a link's target.
+void RemovePrintTemporary(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::regular)
+        std::filesystem::remove(file, ec);
+}
+
 } // namespace
 
 std::u16string PrintFileTitle(const ReportKindEntry* kind)
@@ -324,10 +390,10 @@ void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, i
     if (width <= 0) return;
     // Drawn through the painter's transform, so text stays text on paper
     // and in a PDF file: the key columns at the left, then the band's.
-    // Chart type as large as 7 pt on paper.
+    // Chart type as large as the readable size on paper.
     const double scale = static_cast<double>(dest.w) / width;
     const int dpi = painter.device() != nullptr ? painter.device()->logicalDpiY() : 0;
-    const int chartText = dpi > 0 && scale > 0 ? static_cast<int>(std::ceil(7.0 * dpi / 72.0 / scale)) : 0;
+    const int chartText = dpi > 0 && scale > 0 ? static_cast<int>(std::ceil(kReadablePoints * dpi / 72.0 / scale)) : 0;
     const auto part = [&](int at, int from, int w) {
         painter.save();
         painter.translate(dest.x, dest.y);
@@ -391,8 +457,21 @@ void ReportPrinting::PrintBtnClick()
     const ReportRequest* request = controller_.spine.current();
     if (request == nullptr) return;
     const PrintRoutine* routine = routineFor(*request);
-    if (routine == nullptr) return;
+    // A blank page would print as an empty sheet said to be the report.
+    if (routine == nullptr || controller_.ItemAnalysisReport->frames().empty()) return;
     PrintReportPage(*routine, request->Kind);
+    // A print that failed half-way leaves its printer writing nothing more:
+    // the next print gets a fresh one with the same choices.
+    if (std::exchange(printerSpoiled_, false)) {
+        const QPrinter& old = *ReportPrintDialog;
+        auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        fresh->setOutputFormat(old.outputFormat());
+        if (old.outputFormat() != QPrinter::PdfFormat) fresh->setPrinterName(old.printerName());
+        fresh->setPageLayout(old.pageLayout());
+        fresh->setResolution(old.resolution());
+        fresh->setOutputFileName(old.outputFileName());
+        ReportPrintDialog = std::move(fresh);
+    }
 }
 
 const PrintRoutine* ReportPrinting::routineFor(const ReportRequest& request) const
@@ -434,7 +513,7 @@ int PrintPageOnPrinter(QPrinter& printer, const ReportPage& page, const PrintRou
     try {
         PrinterTarget target(printer, painter, page, pageBegun);
         PlaceReportPrint(routine, PrintFramesOf(page), f, pageHeight, paper.width(), copies, target);
-        painter.end();
+        if (!painter.end()) return 37;
     } catch (...) {
         printer.abort();
         painter.end();
@@ -473,6 +552,27 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine, int kind)
         printer.setOutputFileName(QString::fromStdString(file.string()));
     }
     if (!runDialog(printer)) return;
+    // A file printer writes a temporary beside the chosen file, which takes
+    // its place only when the whole report is in it.
+    std::filesystem::path chosen, temporary;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        chosen = std::filesystem::u8path(printer.outputFileName().toStdString());
+        std::string why;
+        temporary = temporaryFor ? temporaryFor(chosen) : NewPrintTemporary(chosen, why);
+        if (temporary.empty()) {
+            printFailed(chosen, why);
+            return;
+        }
+        printer.setOutputFileName(QString::fromStdString(temporary.string()));
+    }
+    struct ChosenName {
+        QPrinter& printer;
+        const std::filesystem::path& chosen;
+        ~ChosenName()
+        {
+            if (!chosen.empty()) printer.setOutputFileName(QString::fromStdString(chosen.string()));
+        }
+    } const keepName{printer, chosen};
     const int copies = std::max(printer.copyCount(), 1);
     // The copies are made here; the driver prints each page once.
     printer.setCopyCount(1);
@@ -482,8 +582,10 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine, int kind)
     if (pagesCounted > kLongPrintPages &&
         !AppDialogs().askYesNo(host_.tabPage,
                                toQString(FormatUiText(GetText(kLongPrintQuestion), {GroupedCount(pagesCounted)})),
-                               toQString(GetText(kQuestionCaptionText))))
+                               toQString(GetText(kQuestionCaptionText)))) {
+        RemovePrintTemporary(temporary);
         return;
+    }
     // Painting goes through the widget style, so the pages are drawn on the
     // window's thread; the progress dialog paints and takes Cancel as each
     // page begins.
@@ -501,18 +603,49 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine, int kind)
     });
     if (progress.Cancelled()) {
         // The run was aborted; a file printer's half-written file goes too.
-        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-            QFile::remove(printer.outputFileName());
+        RemovePrintTemporary(temporary);
         pagesPrinted = 0;
         if (host_.showStatus) host_.showStatus({});
         return;
     }
+    if (!chosen.empty()) {
+        // A file is printed only when all of it is on the disk.
+        std::string why;
+        bool placed = false;
+        if (message == 0 && WholePdfFile(temporary)) {
+            std::error_code ec;
+            std::filesystem::rename(temporary, chosen, ec);
+            placed = !ec;
+            if (ec) why = ec.message();
+        } else if (message != 36) {
+            why = WhyNotWritable(temporary);
+        }
+        RemovePrintTemporary(temporary);
+        if (message != 36 && !placed) {
+            pagesPrinted = 0;
+            printerSpoiled_ = true;
+            printFailed(chosen, why);
+            return;
+        }
+    }
+    printerSpoiled_ = message == 37;
     if (!host_.showStatus) return;
     if (message != 0) {
         host_.showStatus(toQString(GetText("NoForm", "Message", message)));
-    } else if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        host_.showStatus(toQString(GetText("NoForm", "PrintFileTexts", 1)) + printer.outputFileName());
+    } else if (!chosen.empty()) {
+        host_.showStatus(toQString(GetText("NoForm", "PrintFileTexts", 1)) + QString::fromStdString(chosen.string()));
     }
+}
+
+void ReportPrinting::printFailed(const std::filesystem::path& file, const std::string& why)
+{
+    ExportEnv env;
+    env.showStatus = host_.showStatus;
+    env.dialogParent = host_.tabPage;
+    ExportOutcome outcome;
+    outcome.path = file;
+    outcome.error = why.empty() ? std::string("the printed file is incomplete") : why;
+    FinishExport(env, outcome, kNoProgramOpensText);
 }
 
 ReportPrinting* RegisterReportPrinting(ReportsController& controller, const ReportsHost& host)

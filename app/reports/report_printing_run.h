@@ -11,8 +11,10 @@
 
 #include <QObject>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QPainter;
 class QPrinter;
@@ -67,6 +69,10 @@ public:
     // The pages the last run counted before it began (0 when none).
     int pagesCounted = 0;
 
+    // Where a file printer's output goes until it is whole: a new
+    // temporary beside the chosen file when empty (tests name another).
+    std::function<std::filesystem::path(const std::filesystem::path& chosen)> temporaryFor;
+
     bool available() const { return ReportPrintDialog != nullptr; }
     // The routine the page of `request` prints by; null when it has none.
     const PrintRoutine* routineFor(const ReportRequest& request) const;
@@ -78,9 +84,12 @@ public slots:
 
 private:
     void PrintReportPage(const PrintRoutine& routine, int kind);
+    // Says that `file` was not printed, and why (the system's text).
+    void printFailed(const std::filesystem::path& file, const std::string& why);
 
     ReportsController& controller_;
     ReportsHost host_;
+    bool printerSpoiled_ = false;
 };
 
 ReportPrinting* RegisterReportPrinting(ReportsController& controller, const ReportsHost& host);

@@ -178,6 +178,8 @@ void ReportsController::ReportTimerTimer()
     if (building_ || exporting()) return;
     // A selection change empties the history: its page goes with it.
     if (spine.current() == nullptr && !ItemAnalysisReport->frames().empty()) ItemAnalysisReport->clearPage();
+    // An empty page has nothing to print.
+    if (ItemAnalysisReport->frames().empty()) PrintBtn->setEnabled(false);
     if (!*host_.pending) return;
     UpdateHistoryButtons();
     ReportRequest* request = spine.current();
@@ -205,6 +207,8 @@ void ReportsController::ReportTimerTimer()
         *host_.pending = false;
         return;
     }
+    // A request that writes a file has no page of its own.
+    const bool fileOnly = (wantsPdf || wantsExcel) && !AsksForNoTickedRow(*request, spine.tickedIds);
     {
         BuildGuard guard(building_, *host_.pending);
         ItemAnalysisReport->clearPage();
@@ -223,8 +227,11 @@ void ReportsController::ReportTimerTimer()
             if (host_.showStatus) host_.showStatus(toQString(GetText("NoForm", "Message", 87)));
         }
     }
-    // The user stays on the tab and sees the page before the refused one.
-    if (call.refused) DropCurrentReport(spine);
+    // The user stays on the tab and sees the page before the refused one,
+    // and before a written or cancelled file, so the forward arrow does not
+    // write the file again.
+    if (call.refused || fileOnly) DropCurrentReport(spine);
+    if (ItemAnalysisReport->frames().empty()) PrintBtn->setEnabled(false);
 }
 
 void ReportsController::showPageNote(const QString& text)

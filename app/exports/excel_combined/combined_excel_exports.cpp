@@ -125,7 +125,7 @@ CombinedExcelResult ExportTopicDetailToExcel(const std::vector<const FrameModel*
 CombinedExcelResult ExportCombinedTYTAYTToExcel(const std::vector<const FrameModel*>& frames,
                                                 const CombinedExcelHost& host)
 {
-    ExporterSetup s{Title(30), 12, {}};
+    ExporterSetup s{Title(46), 12, {}};
     s.writers = {Title(frame_class::kCombinedTYTAYTReportsHdrFrm, TitleVariant::TytAyt),
                  Rows(frame_class::kCombinedTYTAYTFooterFrame, WriteTytAytFooterFrame),
                  Rows(frame_class::kCombinedTYTAYTAvrgFrame, WriteTytAytAvrgFrame),

@@ -4,6 +4,7 @@
 #include "exports/excel_institution/cell_steps.h"
 #include "exports/excel_screen/group_comparison_sheets.h"
 #include "report_model/frame_classes.h"
+#include "report_model/frame_texts.h"
 
 #include "model/exam_records.h"
 #include "model/ui_text_tables.h"
@@ -61,14 +62,15 @@ void WriteScoresAvrgFrame(ExcelRun& run, const FrameModel& f, int lessons)
     MergedBlock(s, r, 5, r + 1, 5).setHorizontalAlignment(kAlignCentre).setVerticalAlignment(kAlignCentre);
     s.cell(r, 5).setInteger(LeadingInteger(CaptionOf(f, "Participants")));
     MergedBlock(s, r, 6, r, 7).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColour(g.colorOf(0, 0)));
-    s.cell(r, 6).setNumber(LeadingReal(g.text(0, 0)));
+    // A group nobody of the sitting is in has no score: it says so, as the
+    // lists do, rather than average 0; its nets stay empty.
+    const std::u16string score(g.text(0, 0));
+    LabelCell(s, r, 6, score.empty() ? GetText(kNoScoreText) : score, CellAs::Figure);
     MergedBlock(s, r + 1, 6, r + 1, 7).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColour(g.colorOf(0, 1)));
     s.cell(r + 1, 6).setText(g.text(0, 1));
     for (int k = 1; k <= lessons + 1; ++k) {
-        s.cell(r, 7 + k)
-            .setNumber(LeadingReal(g.text(k, 0)))
-            .setHorizontalAlignment(kAlignCentre)
-            .setFontColor(SheetColour(g.colorOf(k, 0)));
+        LabelCell(s, r, 7 + k, g.text(k, 0), CellAs::Figure);
+        s.cell(r, 7 + k).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColour(g.colorOf(k, 0)));
         s.cell(r + 1, 7 + k).setText(g.text(k, 1)).setHorizontalAlignment(kAlignCentre).setFontSize(8);
     }
     run.row += 2;

@@ -307,10 +307,15 @@ void WriteHeaderRow(Worksheet& sheet, const FrameModel& title, int lastColumn,
     block.setBold(true).setFontSize(12).setHorizontalAlignment(kAlignCentre);
     std::u16string text = CaptionOf(title, "Header");
     if (separator && ItemVisible(title, "ScoreTypeText")) {
-        text += *separator;
-        text += CaptionOf(title, "ScoreTypeText");
+        const std::u16string type = CaptionOf(title, "ScoreTypeText");
+        const bool opens = !separator->empty() && separator->back() == u'[';
+        // A score type already in brackets, as the screen shows it, is not
+        // bracketed again.
+        const bool bracketed = !type.empty() && (type.front() == u'(' || type.front() == u'[');
+        text += opens && bracketed ? separator->substr(0, separator->size() - 1) : *separator;
+        text += type;
         // A bracket the separator opens is closed.
-        if (!separator->empty() && separator->back() == u'[') text += u']';
+        if (opens && !bracketed) text += u']';
     }
     sheet.cell(1, 1).setText(text);
 }

@@ -128,7 +128,7 @@ std::array<PdfExporter, kExportKinds> MakeExporters()
                                   {frame_class::kStReportsHdrFrm, AddCardTitleBlock},
                                   {frame_class::kShowResultsSectionedCombinedTYTAYTFrm, AddCombinedCard}};
     AddResultRules(tytAyt);
-    all[26] = Exporter(26, 30, std::move(tytAyt));
+    all[26] = Exporter(26, 46, std::move(tytAyt));
     all[26].landscape = [](const auto& frames, const PdfExportState&) {
         return WideGrid(frames, kCoordComparisons, 8);
     };

@@ -30,6 +30,8 @@
 #include "platform/pdf_document.h"
 #include "platform/pdf_font_set.h"
 
+#include "common/readable_type.h"
+
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -65,9 +67,6 @@ std::string Utf8(std::u16string_view text);
 // The pieces one after another.
 std::string Joined(std::initializer_list<std::string_view> pieces);
 pdf::Rgb ToRgb(FrameColor colour);
-
-// The least type size of a report on paper, in points: readable.
-inline constexpr double kReadablePoints = 7;
 
 // The row shades of the table conversions (platform colour values).
 inline constexpr pdf::PlatformColor kShadeGrey = 0xE6E6E6;

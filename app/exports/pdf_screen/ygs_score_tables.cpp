@@ -255,12 +255,19 @@ void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state, const Ygs
     if (bands.size() != tables.size()) throw PdfExportError("A score row of other bands than its heading");
     const int r = state.averagesRow;
     const FrameItem* name = frame.item("ItemNameTxt");
+    const std::u16string nameText = name != nullptr ? name->caption : u"";
+    // As the other formats' lists: the institution's leads from a school to
+    // its item section, a school's from a class to its analysis; the overall
+    // row and the rest name no section of the bundle.
+    std::string link;
+    if (l.linked && state.kind == 15 && frame.fields.ItemType == 1)
+        link = SchoolItemsLink(nameText);
+    else if (l.linked && state.kind != 15 && frame.fields.ItemType == 0)
+        link = ClassAnalysisLink(nameText);
     const std::vector<std::string> stems = YgsColumnStems(l.allTwenty);
     for (std::size_t b = 0; b < bands.size(); ++b) {
         pdf::RenderTable& table = *tables[b];
-        CellAt(table, 0, r)
-            .AddText(Caption(frame, "ItemNameTxt"), f.PdfBoldFont, pdf::Align::Left,
-                     l.linked ? ClassAnalysisLink(name != nullptr ? name->caption : u"") : std::string());
+        CellAt(table, 0, r).AddText(Caption(frame, "ItemNameTxt"), f.PdfBoldFont, pdf::Align::Left, link);
         CellAt(table, 1, r).AddText(Caption(frame, "Participants"), f.PdfBoldFont, pdf::Align::Center);
         const std::vector<int> places = bands[b].places();
         auto scores = HeadedTable(bands[b].placesMm(), ScorePadding());
@@ -309,15 +316,20 @@ void AddYgsStudentRow(const FrameModel& frame, PdfExportState& state, const YgsT
     if (bands.size() != tables.size()) throw PdfExportError("A score row of other bands than its heading");
     const int r = state.studentRow;
     const int id = frame.fields.StudentId;
+    const FrameItem* school = frame.item("SchoolNameText");
     const FrameItem* cls = frame.item("ClassNameText");
+    // The institution's bundle has a section per school, a school's one
+    // per class.
+    const std::string schoolLink =
+        l.linked && state.kind == 15 ? SchoolItemsLink(school != nullptr ? school->caption : u"") : std::string();
+    const std::string classLink =
+        l.linked && state.kind != 15 ? ClassAnalysisLink(cls != nullptr ? cls->caption : u"") : std::string();
     const GridModel* g = frame.grid("ScoresGrid");
     const std::vector<int> shown = YgsShownColumns(l.allTwenty);
     for (std::size_t b = 0; b < bands.size(); ++b) {
         pdf::RenderTable& list = *tables[b];
-        CellAt(list, 0, r).AddText(Caption(frame, "SchoolNameText"), f.PdfBoldFont, pdf::Align::Left);
-        CellAt(list, 1, r)
-            .AddText(Caption(frame, "ClassNameText"), f.PdfBoldFont, pdf::Align::Center,
-                     l.linked ? ClassAnalysisLink(cls != nullptr ? cls->caption : u"") : std::string());
+        CellAt(list, 0, r).AddText(Caption(frame, "SchoolNameText"), f.PdfBoldFont, pdf::Align::Left, schoolLink);
+        CellAt(list, 1, r).AddText(Caption(frame, "ClassNameText"), f.PdfBoldFont, pdf::Align::Center, classLink);
         pdf::RenderCell& number = CellAt(list, 2, r);
         number.AddText(Caption(frame, "StNoText"), f.PdfBoldFont, pdf::Align::Right);
         if (l.linked) {

@@ -21,6 +21,7 @@
 #include "support/temp_dir.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -133,6 +134,16 @@ std::vector<Family> Families()
         {"Excel screen",
          [](const ExportEnv& env) {
              return RunExcelExport(env, 10, {}, [](ExcelRun& run, const auto&) { run.addSheet(); });
+         }},
+        // A chart's picture goes to the library's temporary file before
+        // anything else of the sheet.
+        {"Excel screen with a chart",
+         [](const ExportEnv& env) {
+             return RunExcelExport(env, 10, {}, [](ExcelRun& run, const auto&) {
+                 QImage chart(64, 48, QImage::Format_RGB32);
+                 chart.fill(Qt::darkCyan);
+                 run.addSheet().addPicture(chart, false);
+             });
          }},
         {"Excel combined",
          [](const ExportEnv& env) {

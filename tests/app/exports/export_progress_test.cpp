@@ -40,9 +40,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sys/resource.h>
 #include <thread>
 
 namespace zembrik {
@@ -103,7 +105,7 @@ struct Progress : CardData {
         CardData::TearDown();
     }
 
-    void show(int kind, bool excelFile = false, int student = 0)
+    void show(int kind, bool excelFile = false, int student = 0, bool pdfFile = false)
     {
         QueueReport(reports->spine, [&](ReportRequest& r) {
             r.Kind = static_cast<std::int8_t>(kind);
@@ -113,6 +115,7 @@ struct Progress : CardData {
             r.SchoolSel = Lists().Schools.head->ScID;
             r.StudentSel = student;
             r.ExcelFlag = excelFile ? 1 : 0;
+            r.PdfFlag = pdfFile ? 1 : 0;
         });
         reports->ReportTimerTimer();
     }
@@ -290,6 +293,127 @@ TEST_F(Progress, PrintingCancelledLeavesNoFile)
     EXPECT_GT(reports->printing->pagesPrinted, 0);
 }
 
+// The page's frames as their kinds and student rows (names carry running counters).
+std::vector<std::string> FramesOf(const ReportPage& page)
+{
+    std::vector<std::string> out;
+    for (const FrameModel* f : page.models())
+        out.push_back(f->className + " " + std::to_string(f->fields.StudentId) + " " + std::to_string(f->y));
+    return out;
+}
+
+// A disk that takes no more of the printed file: the print says it failed
+// and why, and leaves neither the file nor a part of it; with room it prints.
+TEST_F(Progress, APrintTheDiskCannotHoldSaysWhyAndLeavesNoFile)
+{
+    show(11);
+    std::filesystem::create_directories(log);
+    const std::filesystem::path pdf = log / "full.pdf";
+    reports->printing->runDialog = [&pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+    // The file system's limit on a file's size cuts the file short as a
+    // full disk does; a full device says the disk is full.
+    struct SizeLimit {
+        explicit SizeLimit(rlim_t most)
+        {
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            previous = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = old;
+            limit.rlim_cur = most;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ~SizeLimit()
+        {
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, previous);
+        }
+        SizeLimit(const SizeLimit&) = delete;
+        SizeLimit& operator=(const SizeLimit&) = delete;
+        rlimit old{};
+        void (*previous)(int) = nullptr;
+    };
+    struct Case {
+        const char* name;
+        bool fullDevice;
+        int reason;
+    };
+    for (const Case c : {Case{"full device", true, 2}, Case{"cut short", false, 5}}) {
+        SCOPED_TRACE(c.name);
+        reports->printing->temporaryFor = nullptr;
+        if (c.fullDevice)
+            reports->printing->temporaryFor = [](const auto&) { return std::filesystem::path("/dev/full"); };
+        statuses.clear();
+        const std::size_t boxes = dialogs.shown().size();
+        {
+            std::optional<SizeLimit> limit;
+            if (!c.fullDevice) limit.emplace(2000);
+            reports->printing->PrintBtnClick();
+        }
+        EXPECT_TRUE(FilesUnder(log).empty());
+        EXPECT_EQ(reports->printing->pagesPrinted, 0);
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.back(), toQString(Marker("NoForm", "Message", 37)));
+        ASSERT_EQ(dialogs.shown().size(), boxes + 1);
+        const QString box = dialogs.shown().back().text;
+        EXPECT_TRUE(box.contains(QString::fromStdString(pdf.string()))) << box.toStdString();
+        EXPECT_TRUE(box.endsWith(toQString(Marker("NoForm", "ExportFailureReasons", c.reason)))) << box.toStdString();
+    }
+    reports->printing->temporaryFor = nullptr;
+    reports->printing->PrintBtnClick();
+    EXPECT_EQ(FilesUnder(log), std::vector<std::filesystem::path>{pdf});
+    EXPECT_GT(reports->printing->pagesPrinted, 0);
+    EXPECT_TRUE(statuses.back().endsWith(QString::fromStdString(pdf.string())));
+}
+
+// A request that only writes a file (a full report's PDF) puts nothing on
+// the page: once written or cancelled the page before it is back, the
+// forward arrow does not write the file again, and a blank page does not
+// print.
+TEST_F(Progress, AFileRequestGivesBackThePageBeforeAndABlankPagePrintsNothing)
+{
+    const auto bundle = [this] { show(12, false, 0, true); };
+    int dialogsRun = 0;
+    reports->printing->runDialog = [&](QPrinter& printer) {
+        ++dialogsRun;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString((log / "printed.pdf").string()));
+        return true;
+    };
+    // With no page before, the page stays blank and Print is off.
+    std::filesystem::create_directories(log);
+    bundle();
+    ASSERT_EQ(FilesUnder(log).size(), 1u);
+    EXPECT_TRUE(reports->ItemAnalysisReport->frames().empty());
+    EXPECT_FALSE(reports->PrintBtn->isEnabled());
+    reports->printing->PrintBtnClick();
+    EXPECT_EQ(dialogsRun, 0);
+    EXPECT_EQ(FilesUnder(log).size(), 1u);
+
+    reports->HomeBtnClick();
+    reports->ReportTimerTimer();
+    const std::vector<std::string> catalogue = FramesOf(*reports->ItemAnalysisReport);
+    ASSERT_FALSE(catalogue.empty());
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "written");
+        std::filesystem::remove_all(log);
+        std::filesystem::create_directories(log);
+        std::shared_ptr<bool> dialog;
+        if (cancel) dialog = cancelAtFirstStep();
+        bundle();
+        EXPECT_EQ(FilesUnder(log).size(), cancel ? 0u : 1u);
+        if (dialog) {
+            EXPECT_TRUE(*dialog);
+        }
+        reports->ReportTimerTimer();
+        EXPECT_EQ(FramesOf(*reports->ItemAnalysisReport), catalogue);
+        EXPECT_FALSE(reports->NextBtn->isEnabled());
+        EXPECT_EQ(reports->spine.current()->Kind, 8);
+    }
+}
+
 // A print of more than a thousand pages (copies count) says how many in the
 // user's language and starts only on Yes; one of a thousand just prints.
 TEST_F(Progress, ALongPrintSaysItsPagesAndStartsOnlyOnYes)
@@ -360,15 +484,6 @@ TEST_F(Progress, ALongPrintSaysItsPagesAndStartsOnlyOnYes)
         }
         std::filesystem::remove(pdf);
     }
-}
-
-// The page's frames as their kinds and student rows (names carry running counters).
-std::vector<std::string> FramesOf(const ReportPage& page)
-{
-    std::vector<std::string> out;
-    for (const FrameModel* f : page.models())
-        out.push_back(f->className + " " + std::to_string(f->fields.StudentId) + " " + std::to_string(f->y));
-    return out;
 }
 
 // Whatever its kind, a page is built behind the same dialog: a card page,

@@ -95,6 +95,7 @@ std::shared_ptr<TextTableSet> InstallMarkerTexts()
                                                {"NoForm", "SMSListTexts", 1},
                                                {"NoForm", "SelectPageNotes", 2},
                                                {"NoForm", "BoxTitles", 2},
+                                               {"NoForm", "ExportFailureReasons", 6},
                                                {"SelectItemReport", "ListColumn", 22},
                                                {"ShowResultsSectionedFrm", "ListColumn", 43}});
     auto set = TextsFromXml(xml);

@@ -25,10 +25,12 @@
 #include "scoring/instance_evaluation.h"
 
 #include <QJsonArray>
+#include <QJsonValue>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace zembrik {
@@ -185,7 +187,24 @@ TEST_F(RequestWorkbooks, APickedSchoolWithoutStudentsStillGetsItsFile)
     }
     const auto files = Written();
     ASSERT_EQ(files.size(), 3u);
-    EXPECT_EQ(test::IndependentValueDumps(files).size(), 3);
+    const QJsonArray dumps = test::IndependentValueDumps(files);
+    ASSERT_EQ(dumps.size(), 3);
+    // The score list's averages: nobody took part, so no score, as the
+    // lists say, and no figure of 0 beside the count.
+    const QJsonArray cells = dumps[0].toObject()["sheets"].toArray()[0].toObject()["cells"].toArray();
+    int row = 0;
+    for (const QJsonValue c : cells)
+        if (c["col"].toInt() == 1 && c["value"].toString() == QStringLiteral("Boş Okul")) row = c["row"].toInt();
+    ASSERT_GT(row, 0);
+    std::map<int, QJsonValue> averages;
+    for (const QJsonValue c : cells)
+        if (c["row"].toInt() == row) averages[c["col"].toInt()] = c["value"];
+    EXPECT_EQ(averages[5].toDouble(-1), 0);
+    EXPECT_EQ(averages[6].toString(), toQString(Marker("NoForm", "SittingScoreTexts", 0)));
+    for (const auto& [col, value] : averages)
+        if (col > 5) {
+            EXPECT_FALSE(value.isDouble()) << col;
+        }
 }
 
 TEST_F(RequestWorkbooks, AWorkbookThatCannotBeWrittenSaysSoAndOpensNothing)

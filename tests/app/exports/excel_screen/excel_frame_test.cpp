@@ -241,8 +241,9 @@ TEST_F(ExportRun, SectionTitleBlocksByExporterAndHeaderKind)
     };
     const std::u16string score = u"(Puan Türü: X)";
     const Case cases[] = {
-        {11, 11, false, u"Okul / 9-A", u"9-A", std::u16string(u" [") + score + u"]", 13, {1, 3, 9, 10, 11}, 6},
-        {14, 11, false, u"Okul / 9-A", u"9-A", std::u16string(u" [") + score + u"]", 16, {1, 3, 12, 13, 14}, 6},
+        // A score type in its own brackets is not bracketed again.
+        {11, 11, false, u"Okul / 9-A", u"9-A", std::u16string(u" ") + score, 13, {1, 3, 9, 10, 11}, 6},
+        {14, 11, false, u"Okul / 9-A", u"9-A", std::u16string(u" ") + score, 16, {1, 3, 12, 13, 14}, 6},
         {16, 16, false, u"Merkez", u"Merkez", std::u16string(u" ") + score, 29, {1, 3, 17, 20, 21}, 5},
         {12, 2, false, u"Okul / 9-A", u"9-A", u"", 28, {1, 3, 16, 20, 21}, 5},
         {12, 6, false, u"Okul / 9-A", u"Deneme 1 9-A", u"", 10, {1, 3, 6, 7, 8}, 5},

@@ -164,7 +164,7 @@ TEST_F(CombinedPdf, ExportersCoverTheirKindsWithTheirTitlesAndPages)
     };
     for (const Case& c : {Case{15, 28, true}, Case{18, 30, true}, Case{19, 32, true}, Case{4, 32, true},
                           Case{11, 32, true}, Case{14, 32, true}, Case{20, 8, false}, Case{21, 34, true},
-                          Case{22, 38, false}, Case{23, 40, false}, Case{24, 40, false}, Case{26, 30, false}}) {
+                          Case{22, 38, false}, Case{23, 40, false}, Case{24, 40, false}, Case{26, 46, false}}) {
         SCOPED_TRACE(c.kind);
         const PdfExporter* e = CombinedPdfExporter(c.kind);
         ASSERT_NE(e, nullptr);

@@ -59,6 +59,40 @@ void CollectLinks(const pdf::RenderCell& cell, std::set<std::string>& links)
                 for (const pdf::RenderCell& c : row.cells) CollectLinks(c, links);
 }
 
+// The class selector lists the school's classes, as the window does.
+RequestPdfContext WithClassesOf(RequestPdfContext c, int schoolSel)
+{
+    for (const Class* k = Lists().Classes.head; k != nullptr; k = k->next)
+        if (k->ScID == schoolSel) c.classSelectIds.push_back(k->CID);
+    c.classSelectEntries = static_cast<int>(c.classSelectIds.size());
+    return c;
+}
+
+// The bundle of `kind` (12 a school's, 15 the institution's) on an exam.
+BuiltBundle BuildBundle(RequestPdfContext c, Exam* exam, ExamInstance* instance, int kind, int schoolSel)
+{
+    c = WithClassesOf(std::move(c), schoolSel);
+    ReportRequest r{};
+    r.Kind = static_cast<std::int8_t>(kind);
+    r.ExamID = exam->EID;
+    r.InstanceID = instance->InstanceID;
+    r.PdfFlag = 1;
+    r.SchoolSel = schoolSel;
+    return kind == 12 ? BuildSchoolBundle(c, exam, instance, false, r) : BuildCoordBundle(c, exam, instance, false, r);
+}
+
+// The links of a laid-out bundle that reach no destination, one a line.
+std::string LostLinks(const BuiltBundle& built, std::set<std::string>& links)
+{
+    for (const pdf::RenderCell& s : built.document->sections()) CollectLinks(s, links);
+    const pdf::LayoutResult laid = pdf::LayOut(*built.document);
+    if (!laid) return "not laid out: " + laid.error;
+    std::string lost;
+    for (const std::string& l : links)
+        if (!laid.document->DestinationOf(l)) lost += l + "\n";
+    return lost;
+}
+
 struct BundleDrivers : RequestPdfTab {
     ReportRequest Request(int kind) const
     {
@@ -69,22 +103,10 @@ struct BundleDrivers : RequestPdfTab {
         r.PdfFlag = 1;
         return r;
     }
-    // The class selector lists the school's classes, as the window does.
-    RequestPdfContext ContextFor(int schoolSel) const
-    {
-        RequestPdfContext c = Context();
-        for (const Class* k = Lists().Classes.head; k != nullptr; k = k->next)
-            if (k->ScID == schoolSel) c.classSelectIds.push_back(k->CID);
-        c.classSelectEntries = static_cast<int>(c.classSelectIds.size());
-        return c;
-    }
+    RequestPdfContext ContextFor(int schoolSel) const { return WithClassesOf(Context(), schoolSel); }
     BuiltBundle Built(int kind, int schoolSel)
     {
-        RequestPdfContext c = ContextFor(schoolSel);
-        ReportRequest r = Request(kind);
-        r.SchoolSel = schoolSel;
-        return kind == 12 ? BuildSchoolBundle(c, data.reportExam, data.instance, false, r)
-                          : BuildCoordBundle(c, data.reportExam, data.instance, false, r);
+        return BuildBundle(Context(), data.reportExam, data.instance, kind, schoolSel);
     }
 };
 
@@ -135,15 +157,7 @@ TEST_F(BundleDrivers, LinksReachTheirAnchorsBothWays)
         SCOPED_TRACE(c.kind);
         const BuiltBundle built = Built(c.kind, c.schoolSel);
         std::set<std::string> links;
-        for (const pdf::RenderCell& s : built.document->sections()) CollectLinks(s, links);
-        const pdf::LayoutResult laid = pdf::LayOut(*built.document);
-        ASSERT_TRUE(laid) << laid.error;
-        std::set<std::string> lost;
-        for (const std::string& l : links)
-            if (!laid.document->DestinationOf(l)) lost.insert(l);
-        std::string names;
-        for (const std::string& l : lost) names += l + "\n";
-        EXPECT_TRUE(lost.empty()) << names;
+        EXPECT_EQ(LostLinks(built, links), "");
         // Each card and its list row point at each other; a question's
         // difficulty row and its answer column too.
         ASSERT_FALSE(built.listedIds.empty());
@@ -160,6 +174,39 @@ TEST_F(BundleDrivers, LinksReachTheirAnchorsBothWays)
                 if (l.starts_with(Utf8(Marker("NoForm", "ReportItems", 26)))) ++schools;
             EXPECT_GT(schools, 0);
         }
+    }
+}
+
+using test::YgsRequestTab;
+using YgsBundleDrivers = YgsRequestTab;
+
+// The four-test format's bundles: every link lands on the section it names
+// (the overall row, each school, class and pupil), and the institution's
+// school rows lead to the school's own item section.
+TEST_F(YgsBundleDrivers, EveryLinkOfTheFourTestBundlesLands)
+{
+    std::vector<int> schools;
+    for (const Student* st = Lists().Students.head; st != nullptr; st = st->next)
+        if (std::find(schools.begin(), schools.end(), st->ScID) == schools.end()) schools.push_back(st->ScID);
+    ASSERT_FALSE(schools.empty());
+    struct Case {
+        int kind, schoolSel;
+    };
+    std::vector<Case> cases{{15, 0}};
+    for (const int id : schools) cases.push_back({12, id});
+    for (const Case c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " school " << c.schoolSel);
+        userType = c.kind == 15 ? 8 : 3;
+        const BuiltBundle built = BuildBundle(Context(), exam, instance, c.kind, c.schoolSel);
+        if (built.listedIds.empty()) continue;
+        std::set<std::string> links;
+        EXPECT_EQ(LostLinks(built, links), "");
+        for (const int id : built.listedIds) EXPECT_EQ(links.count(StudentRowAnchor(id)), 1u) << id;
+        if (c.kind != 15) continue;
+        int schoolItems = 0;
+        for (const std::string& l : links)
+            if (l.starts_with(Utf8(Marker("NoForm", "ReportItems", 26)))) ++schoolItems;
+        EXPECT_GT(schoolItems, 0);
     }
 }
 
