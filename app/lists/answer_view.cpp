@@ -3,6 +3,7 @@
 #include "lists/list_lookups.h"
 
 #include "model/exam_links.h"
+#include "model/record_copies.h"
 #include "model/roster_records.h"
 #include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
@@ -91,7 +92,7 @@ AnswerViewContent BuildAnswerView(Exam* exam, const Student& student, Scan* shee
     }
     v.resultText = SheetNetText(t.net) + u" (" + score + u")";
     v.name = student.Name.str() + u" " + student.Last.str();
-    v.booklet = BookletLetter(exam->answerKeys.count, sheet->Set);
+    v.booklet = BookletLetter(exam->answerKeys.count, BookletOfSheet(exam, sheet).set);
     for (const Section* s = exam->sections.head; s != nullptr; s = s->next)
         v.questionColumns = std::max(v.questionColumns, s->NumQS);
     v.sections = SectionsOf(*exam, t, false);

@@ -22,58 +22,6 @@ namespace {
 
 bool InSlots(int sectionId) { return sectionId >= 1 && sectionId < kSectionSlots; }
 
-// FNV-1a over what the norms read of the exam.
-class Fingerprint {
-public:
-    template <class T>
-    void add(const T& value)
-    {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (std::size_t i = 0; i < sizeof(T); ++i) hash_ = (hash_ ^ bytes[i]) * 1099511628211ULL;
-    }
-    void addText(std::u16string_view text)
-    {
-        for (char16_t c : text) add(c);
-        add(std::size_t{text.size()});
-    }
-    std::uint64_t value() const { return hash_; }
-
-private:
-    std::uint64_t hash_ = 14695981039346656037ULL;
-};
-
-std::uint64_t NormInputsPrint(const Exam& exam)
-{
-    Fingerprint f;
-    f.add(exam.Evaluation);
-    f.add(exam.NumWPT);
-    f.add(exam.GradeID);
-    for (const Section* s = exam.sections.head; s != nullptr; s = s->next) {
-        f.add(s->SectionID);
-        f.add(s->NumQS);
-        f.add(s->ScholarshipWeight);
-    }
-    for (const AnswerKey* k = exam.answerKeys.head; k != nullptr; k = k->next) {
-        f.add(k->Set);
-        const int n = KeyLength(*k);
-        f.addText(k->Answers.view().substr(
-            0, static_cast<std::size_t>(std::min<int>(n, static_cast<int>(k->Answers.view().size())))));
-        for (int p = 0; p < n; ++p) f.add(k->Order[p]);
-    }
-    for (const Fib* i = exam.fibs.head; i != nullptr; i = i->next) {
-        f.add(i->Section);
-        f.add(i->Index);
-        f.add(i->Type);
-        f.addText(i->Answer.view());
-    }
-    for (const Essay* i = exam.essays.head; i != nullptr; i = i->next) {
-        f.add(i->Section);
-        f.add(i->Index);
-        f.addText(i->Answer.view());
-    }
-    return f.value();
-}
-
 // The counts and nets of a sheet's records: the whole exam's first, then
 // each section's.
 void TallyRecords(const Eval& eval, SheetTally& t)
@@ -123,29 +71,22 @@ double NationalScore(const Exam* exam, const SheetTally& t, const RowScoringInpu
 
 } // namespace
 
-// The sitting's sheets count through its revision, which every change of a
-// sheet raises (the reports' statistics go stale by the same rule).
+// The norms are made again when the sheets, the exam's definition or the
+// roster is newer than what they were made from.
 struct GradeLevelNormsMemo {
     const Exam* exam = nullptr;
     const ExamInstance* instance = nullptr;
-    std::uint64_t revision = 0;
-    std::uint32_t lastModified = 0;
-    int sheets = -1;
-    std::uint64_t examPrint = 0;
+    StatisticsInputs inputs;
     GradeLevelNorms norms;
 
     const GradeLevelNorms& of(Exam* e, ExamInstance* i)
     {
-        const std::uint64_t print = NormInputsPrint(*e);
-        if (e != exam || i != instance || i->Revision != revision || i->LastModified != lastModified ||
-            i->scans.count != sheets || print != examPrint) {
+        const StatisticsInputs now = StatisticsInputsOf(e, *i);
+        if (e != exam || i != instance || !(now == inputs)) {
             BuildGradeLevelNorms(e, i, norms);
             exam = e;
             instance = i;
-            revision = i->Revision;
-            lastModified = i->LastModified;
-            sheets = i->scans.count;
-            examPrint = print;
+            inputs = now;
         }
         return norms;
     }
@@ -207,7 +148,7 @@ SheetTally SheetListScorer::score(Scan* sheet, bool withMarks)
     const RowScoringInputs& inputs = inputs_;
     SheetTally t;
     if (inputs.onSheetScored) inputs.onSheetScored(*sheet);
-    const AnswerKey* key = KeyOfSheet(exam, sheet);
+    const AnswerKey* key = BookletOfSheet(exam, sheet).key;
     if (key == nullptr) return t;
     t.scored = true;
     t.key = key;

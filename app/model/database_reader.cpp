@@ -719,18 +719,16 @@ Essay* DatabaseReader::readEssay(const XMLElement* item)
     return x.release();
 }
 
-void DatabaseReader::readScan(const XMLElement* item, Exam* exam, ExamInstance* instance)
+void DatabaseReader::readScan(const XMLElement* item, Exam* /*exam*/, ExamInstance* instance)
 {
     Reading<Scan, FreeScan> s(NewScan());
     for (const XMLElement* c = item->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
         std::string_view name = c->Name();
         if (name == "SID")
             s->SID = encInt(c);
-        else if (name == "Set") {
-            int set = plainInt(c);
-            int keys = exam->answerKeys.count;
-            s->Set = keys > 0 && set > keys ? keys : set;
-        } else if (name == "Answers")
+        else if (name == "Set")
+            s->Set = plainInt(c); // as read: BookletOfSheet decides its key
+        else if (name == "Answers")
             Text(c, s->Answers);
         else if (name == "BDate")
             Text(c, s->BDate);

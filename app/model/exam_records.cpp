@@ -150,12 +150,14 @@ void FreeExamTreeMap(ExamTreeMap* map)
 Section* AppendSection(Exam* exam, Section* section)
 {
     LinkAtTail(exam->sections, section);
+    MarkExamChanged(exam);
     return section;
 }
 void RemoveSection(Exam* exam, Section* section)
 {
     Unlink(exam->sections, section);
     FreeSection(section);
+    MarkExamChanged(exam);
 }
 void AppendSubSect(Section* section, SubSect* sub) { LinkAtTail(section->subsections, sub); }
 void RemoveSubSect(Section* section, SubSect* sub)
@@ -163,29 +165,49 @@ void RemoveSubSect(Section* section, SubSect* sub)
     Unlink(section->subsections, sub);
     delete sub;
 }
-void AppendSession(Exam* exam, SsnInfo* session) { LinkAtTail(exam->sessions, session); }
+void AppendSession(Exam* exam, SsnInfo* session)
+{
+    LinkAtTail(exam->sessions, session);
+    MarkExamChanged(exam);
+}
 void RemoveSession(Exam* exam, SsnInfo* session)
 {
     Unlink(exam->sessions, session);
     delete session;
+    MarkExamChanged(exam);
 }
-void AppendAnswerKey(Exam* exam, AnswerKey* key) { LinkAtTail(exam->answerKeys, key); }
+void AppendAnswerKey(Exam* exam, AnswerKey* key)
+{
+    LinkAtTail(exam->answerKeys, key);
+    MarkExamChanged(exam);
+}
 void RemoveAnswerKey(Exam* exam, AnswerKey* key)
 {
     Unlink(exam->answerKeys, key);
     delete key;
+    MarkExamChanged(exam);
 }
-void AppendFibQuestion(Exam* exam, Fib* fib) { LinkAtTail(exam->fibs, fib); }
+void AppendFibQuestion(Exam* exam, Fib* fib)
+{
+    LinkAtTail(exam->fibs, fib);
+    MarkExamChanged(exam);
+}
 void RemoveFibQuestion(Exam* exam, Fib* fib)
 {
     Unlink(exam->fibs, fib);
     delete fib;
+    MarkExamChanged(exam);
 }
-void AppendEssayQuestion(Exam* exam, Essay* essay) { LinkAtTail(exam->essays, essay); }
+void AppendEssayQuestion(Exam* exam, Essay* essay)
+{
+    LinkAtTail(exam->essays, essay);
+    MarkExamChanged(exam);
+}
 void RemoveEssayQuestion(Exam* exam, Essay* essay)
 {
     Unlink(exam->essays, essay);
     delete essay;
+    MarkExamChanged(exam);
 }
 void AppendExamInstance(Exam* exam, ExamInstance* instance) { LinkAtTail(exam->instances, instance); }
 void RemoveExamInstance(Exam* exam, ExamInstance* instance)
@@ -193,12 +215,16 @@ void RemoveExamInstance(Exam* exam, ExamInstance* instance)
     Unlink(exam->instances, instance);
     FreeExamInstance(instance);
 }
-std::uint64_t NextSittingRevision()
+void MarkSheetsChanged(ExamInstance* instance) { instance->Revision = NextRecordRevision(); }
+void MarkExamChanged(Exam* exam) { exam->Revision = NextRecordRevision(); }
+StatisticsInputs StatisticsInputsOf(const Exam* exam, const ExamInstance& instance)
 {
-    static std::atomic<std::uint64_t> made{0};
-    return ++made;
+    return {instance.Revision, exam != nullptr ? exam->Revision : 0, RosterRevision()};
 }
-void MarkSheetsChanged(ExamInstance* instance) { instance->Revision = NextSittingRevision(); }
+bool StatisticsCurrent(const Exam* exam, const ExamInstance& instance)
+{
+    return instance.EvaluatedRevision != 0 && instance.EvaluatedInputs == StatisticsInputsOf(exam, instance);
+}
 void AppendScan(ExamInstance* instance, Scan* scan)
 {
     LinkAtTail(instance->scans, scan);

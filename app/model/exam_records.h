@@ -6,6 +6,7 @@
 // everything that hangs from it (they never unlink it).
 
 #include "model/record_list.h"
+#include "model/record_revisions.h"
 #include "model/wtext.h"
 
 #include <cstdint>
@@ -310,9 +311,15 @@ inline constexpr bool kRollList<ChildList<EvalSchool>> = true;
 template <>
 inline constexpr bool kRollList<ChildList<EvalClass>> = true;
 
-// A revision no sitting of this process has had before, so a look-up made
-// of one sitting is never taken for another, even one made at its address.
-std::uint64_t NextSittingRevision();
+// The versions of what a statistics run reads: the sitting's sheets, the
+// exam's definition (keys, weights, cancelled questions, sections) and the
+// roster.
+struct StatisticsInputs {
+    std::uint64_t sheets = 0;
+    std::uint64_t exam = 0;
+    std::uint64_t roster = 0;
+    bool operator==(const StatisticsInputs&) const = default;
+};
 
 struct ExamInstance {
     int InstanceID = 0;
@@ -325,11 +332,13 @@ struct ExamInstance {
     ChildList<EvalClass> evalClasses;
     std::uint32_t LastModified = 0;
     int SendStatus = 0;
-    // In memory only: renewed on every change of the sheets; an evaluation
-    // stores the revision it saw plus one (0: none in this session), so a
-    // change in the second of a run still counts.
-    std::uint64_t Revision = NextSittingRevision();
+    // In memory only: renewed on every change of the sheets. An evaluation
+    // keeps the versions of the inputs it read, and names the statistics it
+    // made (0: none made in this session), a name that changes only when
+    // they were made from other inputs.
+    std::uint64_t Revision = NextRecordRevision();
     std::uint64_t EvaluatedRevision = 0;
+    StatisticsInputs EvaluatedInputs;
     WText<50> STS;
     ExamInstance* next = nullptr;
     ExamInstance* prev = nullptr;
@@ -394,6 +403,10 @@ struct Exam {
     ExamTreeMap* topicMap = nullptr;
     ExamTreeMap* sectionMap = nullptr;
     int ATTID = 0;
+    // In memory only: renewed by every change of the definition through the
+    // model's functions (CopyExam, the appends and removals of keys,
+    // sections and questions).
+    std::uint64_t Revision = NextRecordRevision();
     Exam* next = nullptr;
     Exam* prev = nullptr;
 };
@@ -457,6 +470,14 @@ void RemoveScan(ExamInstance* instance, Scan* scan);
 // To be called after a sheet of the sitting changed in place (its pupil,
 // booklet or answers), so every reader made before sees it is stale.
 void MarkSheetsChanged(ExamInstance* instance);
+void MarkExamChanged(Exam* exam);
+// The versions of a sitting's inputs as they are now (exam may be null).
+StatisticsInputs StatisticsInputsOf(const Exam* exam, const ExamInstance& instance);
+// The one freshness test of a sitting's statistics: made by a run of this
+// session from the inputs as they are now. Statistics read from a file
+// carry no versions of the roster or definition they were made from, so
+// they are made again once before they are read.
+bool StatisticsCurrent(const Exam* exam, const ExamInstance& instance);
 void AppendScanFib(Scan* scan, Fib* fib);
 void AppendScanEssay(Scan* scan, Essay* essay);
 void AppendEval(ExamInstance* instance, Eval* eval);

@@ -64,6 +64,7 @@ void AppendSchool(ListRegistry& r, School* school)
 {
     if (r.plainRosterIsView) return AppendMySchool(r, school);
     LinkAtTail(r.Schools, school);
+    MarkRosterChanged();
 }
 void AppendDownloadedSchool(ListRegistry& r, School* school) { LinkAtTail(r.DownloadedSchools, school); }
 void AppendMySchool(ListRegistry& r, School* school)
@@ -75,12 +76,14 @@ void AppendClass(ListRegistry& r, Class* cls)
 {
     if (r.plainRosterIsView) return InsertMyClassSorted(r, cls);
     LinkAtTail(r.Classes, cls);
+    MarkRosterChanged();
 }
 void AppendDownloadedClass(ListRegistry& r, Class* cls) { LinkAtTail(r.DownloadedClasses, cls); }
 void AppendStudent(ListRegistry& r, Student* student)
 {
     if (r.plainRosterIsView) return AppendMyStudent(r, student);
     LinkAtTail(r.Students, student);
+    MarkRosterChanged();
 }
 void AppendDownloadedStudent(ListRegistry& r, Student* student) { LinkAtTail(r.DownloadedStudents, student); }
 void AppendMyStudent(ListRegistry& r, Student* student)
@@ -182,6 +185,7 @@ void ClearMyExams(ListRegistry& r)
 void ClearSchools(ListRegistry& r)
 {
     if (!r.plainRosterIsView) FreeAll(r.Schools, FreeSchool);
+    MarkRosterChanged();
 }
 void ClearMySchools(ListRegistry& r)
 {
@@ -191,6 +195,7 @@ void ClearMySchools(ListRegistry& r)
 void ClearClasses(ListRegistry& r)
 {
     if (!r.plainRosterIsView) FreeAll(r.Classes, FreeClass);
+    MarkRosterChanged();
 }
 void ClearMyClasses(ListRegistry& r)
 {
@@ -201,6 +206,7 @@ void ClearMyClasses(ListRegistry& r)
 void ClearStudents(ListRegistry& r)
 {
     if (!r.plainRosterIsView) FreeAll(r.Students, FreeStudent);
+    MarkRosterChanged();
 }
 void ClearMyStudents(ListRegistry& r)
 {
@@ -238,8 +244,10 @@ void FreeDatabase(ListRegistry& r)
     ClearMyTeachers(r);
 }
 
+// Every write of the own roster ends here.
 void AliasMySchoolLists(ListRegistry& r)
 {
+    MarkRosterChanged();
     if (!UsesMySchoolInfo(r)) {
         // A view left behind by switching the option off without detaching
         // must not keep records that the own lists have freed.
@@ -261,6 +269,7 @@ void DetachMySchoolLists(ListRegistry& r)
     // Plain lists that hold records of their own are left alone: emptying
     // them would lose those records.
     if (r.plainRosterIsView) EmptyViews(r);
+    MarkRosterChanged();
 }
 
 void PushScanResult(ListRegistry& r, Scan* scan)

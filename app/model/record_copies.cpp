@@ -194,6 +194,7 @@ void CopyExam(Exam* t, Exam* s, const TopicMapBuilder& buildTopicMap)
     t->topicMap = buildTopicMap ? buildTopicMap(s) : BuildExamTopicMap(Lists(), s);
     if (t->sectionMap != nullptr) FreeExamTreeMap(t->sectionMap);
     t->sectionMap = BuildSubsectionMap(s);
+    MarkExamChanged(t);
 }
 
 void CopyClass(Class* target, const Class* source)
@@ -203,6 +204,7 @@ void CopyClass(Class* target, const Class* source)
     target->ScID = source->ScID;
     target->ClassName = source->ClassName;
     target->TcID = source->TcID;
+    MarkRosterChanged();
 }
 
 void CopyTeacher(Teacher* target, const Teacher* source)
@@ -259,6 +261,7 @@ void CopyStudentValues(Student* t, const Student* s)
         copy->ExamID = e->ExamID;
         AppendIncludeEntry(t, copy);
     }
+    MarkRosterChanged();
 }
 
 bool StudentTakesExam(const Student* student, int myExamId)

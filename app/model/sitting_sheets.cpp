@@ -2,9 +2,7 @@
 
 #include "model/record_copies.h"
 
-#include <functional>
 #include <mutex>
-#include <string_view>
 #include <utility>
 
 namespace zembrik {
@@ -15,10 +13,11 @@ namespace {
 // left alone for long gives way once this many are kept.
 constexpr std::size_t kKeptSittings = 32;
 
+// Which sheets can be scored follows the exam's keys as well as the
+// sheets: the index is made again when either is newer.
 struct MadeIndex {
-    std::uint64_t revision = 0;
+    StatisticsInputs inputs;
     const Exam* exam = nullptr;
-    std::size_t keys = 0; // KeysSignature of the exam it was made with
     std::uint64_t used = 0;
     std::shared_ptr<const CountedSheets> sheets;
 };
@@ -28,20 +27,6 @@ struct SheetIndexCache {
     std::uint64_t uses = 0;
     std::unordered_map<const ExamInstance*, MadeIndex> made;
 };
-
-// Which sheets can be scored follows the exam's keys, which can change
-// without a change of the sitting's sheets: the index is made again then.
-std::size_t KeysSignature(const Exam* exam)
-{
-    if (exam == nullptr) return 0;
-    std::size_t h = 0;
-    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    for (const AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next) {
-        mix(static_cast<std::size_t>(key->Set));
-        mix(std::hash<std::u16string_view>{}(std::u16string_view(key->Answers.buf, key->Answers.capacity)));
-    }
-    return h;
-}
 
 SheetIndexCache& Cache()
 {
@@ -120,13 +105,10 @@ std::shared_ptr<const CountedSheets> SittingSheetIndex(const Exam* exam, const E
     auto [it, added] = cache.made.try_emplace(instance);
     MadeIndex& slot = it->second;
     slot.used = ++cache.uses;
-    const std::size_t keys = KeysSignature(exam);
-    if (!added && slot.sheets != nullptr && slot.revision == instance->Revision && slot.exam == exam &&
-        slot.keys == keys)
-        return slot.sheets;
-    slot.revision = instance->Revision;
+    const StatisticsInputs inputs = StatisticsInputsOf(exam, *instance);
+    if (!added && slot.sheets != nullptr && slot.inputs == inputs && slot.exam == exam) return slot.sheets;
+    slot.inputs = inputs;
     slot.exam = exam;
-    slot.keys = keys;
     slot.sheets = std::make_shared<const CountedSheets>(exam, instance);
     std::shared_ptr<const CountedSheets> made = slot.sheets;
     if (cache.made.size() > kKeptSittings) {

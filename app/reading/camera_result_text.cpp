@@ -203,7 +203,7 @@ std::u16string CameraKeyAnswers(const CameraResultFields& fields, int evalSelect
 
 int ClampBookletToExam(int booklet, const Exam* exam)
 {
-    if (exam != nullptr && exam->answerKeys.count < booklet) return exam->answerKeys.count;
+    if (exam != nullptr && exam->answerKeys.count < booklet) return 0;
     return booklet;
 }
 

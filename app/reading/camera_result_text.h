@@ -45,7 +45,8 @@ std::u16string CameraSheetAnswers(const Exam* exam, const CameraResultFields& fi
 // evaluation choice.
 std::u16string CameraKeyAnswers(const CameraResultFields& fields, int evalSelectItem);
 
-// The booklet clamped to the exam's number of booklets (its answer keys).
+// The booklet a read sheet is stored with: 0 (its booklet is then told from
+// its answers) when the exam has fewer answer keys, as the scanner stores it.
 int ClampBookletToExam(int booklet, const Exam* exam);
 
 } // namespace zembrik

@@ -8,6 +8,7 @@
 #include "report_model/item_frames.h"
 #include "report_model/item_stats.h"
 
+#include "model/record_copies.h"
 #include "model/text_helpers.h"
 #include "model/ui_text_tables.h"
 
@@ -148,7 +149,7 @@ int ShowAnswerList(const AnswerReportInputs& in, AnswerReportPage& page, Exam* e
         Scan* sheet = index->scan(sid);
         const Student* student = index->student(sid);
         if (sheet == nullptr || student == nullptr) continue;
-        if (booklet > 0 && sheet->Set != booklet) continue;
+        if (booklet > 0 && BookletOfSheet(exam, sheet).set != booklet) continue;
         rows.push_back({sheet, student, school ? index->cls(student->CID) : nullptr});
     }
     KeyReadings readings(exam);

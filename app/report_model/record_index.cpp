@@ -242,7 +242,7 @@ const RecordIndex::Sitting* RecordIndex::sittingOf(const ExamInstance* instance)
 
 bool RecordIndex::covers(const ListRegistry* lists, const ExamInstance* instance) const
 {
-    if (lists != lists_ || instance != instance_) return false;
+    if (lists != lists_ || instance != instance_ || roster_ != RosterRevision()) return false;
     for (const auto& [sitting, s] : sittings_)
         if (!s.sheetsCurrent(*sitting) || !s.statisticsCurrent(*sitting)) return false;
     return true;

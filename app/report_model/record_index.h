@@ -147,6 +147,7 @@ private:
 
     const ListRegistry* lists_;
     const ExamInstance* instance_;
+    std::uint64_t roster_ = RosterRevision(); // the roster's version it indexed
     ById<Student> students_;
     ById<Class> classes_;
     ById<School> schools_;

@@ -35,19 +35,12 @@ void AppendFour(std::u16string& out, int n)
 
 std::u16string Num(int n) { return Utf8ToUtf16(std::to_string(n)); }
 
-// The class and school rows read the sitting's statistics: a change of its
-// sheets since they were made runs the evaluation again first.
+// The class and school rows read the sitting's statistics: they are made
+// again first unless they are current.
 void EvaluateWhenStale(Exam* exam, ExamInstance* instance, const ScoringContext* scoring)
 {
     if (exam == nullptr || instance == nullptr || scoring == nullptr || instance->scans.count == 0) return;
-    bool stale = false;
-    if (instance->EvaluatedRevision != 0) {
-        stale = instance->EvaluatedRevision != instance->Revision + 1;
-    } else {
-        const EvalClass* any = instance->evalClasses.head;
-        stale = any == nullptr || static_cast<std::int64_t>(any->EvaluatedAt) < instance->LastModified;
-    }
-    if (stale) EvaluateExamInstance(exam, instance, exam->MyType != 0 ? 1 : 0, *scoring);
+    if (!StatisticsCurrent(exam, *instance)) EvaluateExamInstance(exam, instance, exam->MyType != 0 ? 1 : 0, *scoring);
 }
 
 } // namespace

@@ -25,13 +25,6 @@ void ClearCancelledLinks(Exam* exam, int AnswerKey::*flag, int (AnswerKey::*link
     }
 }
 
-// Fresh when the record exists and was made after the last change.
-template <class Record>
-bool Fresh(const Record* record, const ExamInstance* instance)
-{
-    return record != nullptr && static_cast<std::int64_t>(record->EvaluatedAt) >= instance->LastModified;
-}
-
 } // namespace
 
 int EvaluateExamInstance(Exam* exam, ExamInstance* instance, int ownExamFlag, const ScoringContext& context)
@@ -52,7 +45,13 @@ int EvaluateExamInstance(Exam* exam, ExamInstance* instance, int ownExamFlag, co
     } else {
         result = EvaluateGenericInstance(exam, instance, ownExamFlag, context);
     }
-    instance->EvaluatedRevision = instance->Revision + 1;
+    // Stamped after the run: the run itself may give the exam its default
+    // section. Statistics made from the same inputs keep their name, so
+    // what pages built from them stays.
+    const StatisticsInputs read = StatisticsInputsOf(exam, *instance);
+    if (instance->EvaluatedRevision == 0 || !(instance->EvaluatedInputs == read))
+        instance->EvaluatedRevision = NextRecordRevision();
+    instance->EvaluatedInputs = read;
     return result;
 }
 
@@ -71,22 +70,10 @@ std::vector<const Class*> StudentRecordLookup::recordedClassesIn(const ExamInsta
     return out;
 }
 
-int EnsureStudentStatisticsFresh(Exam* exam, ExamInstance* instance, const Student* student,
-                                 const ScoringContext& context, const StudentRecordLookup* lookup)
+int EnsureStudentStatisticsFresh(Exam* exam, ExamInstance* instance, const Student* /*student*/,
+                                 const ScoringContext& context)
 {
-    // After a run of this session the revision decides, whatever the clock
-    // says: a change in the run's second is stale, a student the run left
-    // out is not. Statistics read from a file follow the timestamps.
-    bool stale = false;
-    if (instance->EvaluatedRevision != 0) {
-        stale = instance->EvaluatedRevision != instance->Revision + 1;
-    } else {
-        stale = !Fresh(lookup != nullptr ? lookup->evalIn(instance, student->SID) : FindEval(instance, student->SID),
-                       instance);
-        if (!stale) stale = !Fresh(FindEvalClass(instance, student->CID, 0), instance);
-        if (!stale) stale = !Fresh(FindEvalSchool(instance, student->ScID, 0), instance);
-    }
-    if (!stale) return 0;
+    if (StatisticsCurrent(exam, *instance)) return 0;
     EvaluateExamInstance(exam, instance, exam->MyType != 0 ? 1 : 0, context);
     return 1;
 }
@@ -106,7 +93,7 @@ int CollectStudentExamResults(const Student* student, StudentExamResults& out, i
                 const Scan* sheet =
                     lookup != nullptr ? lookup->scanIn(instance, student->SID) : FindScan(instance, student->SID);
                 if (sheet == nullptr) continue;
-                EnsureStudentStatisticsFresh(exam, instance, student, context, lookup);
+                EnsureStudentStatisticsFresh(exam, instance, student, context);
                 const bool accepted =
                     (kindFilter & 0x80) != 0 || exam->Evaluation == static_cast<std::int8_t>(kindFilter);
                 if (!accepted) continue;

@@ -39,11 +39,11 @@ public:
     virtual std::vector<const Class*> recordedClassesIn(const ExamInstance* instance, int schoolId) const;
 };
 
-// Evaluates the instance again when its statistics are older than its
-// sheets; 1 when it did, 0 when they were fresh. A student that the last run
-// of this session left out does not force another run.
+// Evaluates the instance again unless its statistics are current
+// (StatisticsCurrent): 1 when it did, 0 when they were. A student that the
+// last run left out does not force another run.
 int EnsureStudentStatisticsFresh(Exam* exam, ExamInstance* instance, const Student* student,
-                                 const ScoringContext& context, const StudentRecordLookup* lookup = nullptr);
+                                 const ScoringContext& context);
 
 // Parallel entries, as many as the student has results.
 struct StudentExamResults {

@@ -223,11 +223,6 @@ void EnsureDefaultSection(Exam* exam, std::u16string_view sectionText)
     AppendSection(exam, section);
 }
 
-const AnswerKey* KeyOfSheet(const Exam* exam, Scan* sheet)
-{
-    const SheetBookletKey b = BookletOfSheet(exam, sheet);
-    if (sheet->Set == 0) sheet->Set = b.set;
-    return b.key;
-}
+const AnswerKey* KeyOfSheet(const Exam* exam, const Scan* sheet) { return BookletOfSheet(exam, sheet).key; }
 
 } // namespace zembrik

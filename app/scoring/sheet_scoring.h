@@ -230,9 +230,8 @@ double QuestionValue(const Exam& exam, const AnswerKey& key, const Section& sect
 // named "<text> 1", as long as booklet A's key text.
 void EnsureDefaultSection(Exam* exam, std::u16string_view sectionText);
 
-// A sheet's key as BookletOfSheet (model/record_copies.h) finds it, the
-// detected booklet stored when the sheet has none yet (the
-// evaluation keeps it).
-const AnswerKey* KeyOfSheet(const Exam* exam, Scan* sheet);
+// A sheet's key as BookletOfSheet (model/record_copies.h) decides it. The
+// sheet keeps the booklet it was read with: a detected one is not stored.
+const AnswerKey* KeyOfSheet(const Exam* exam, const Scan* sheet);
 
 } // namespace zembrik

@@ -11,6 +11,7 @@
 
 #include "model/exam_lookups.h"
 #include "model/list_registry.h"
+#include "model/record_copies.h"
 #include "model/sitting_sheets.h"
 #include "model/ui_text_tables.h"
 
@@ -173,7 +174,8 @@ std::vector<FrameModel> SchoolItemFrames(const RequestPdfContext& context, Exam*
             for (int sid : studentIds) {
                 Scan* sheet = counted->sheetOf(sid);
                 const Student* student = StudentIn(index, lists, sid);
-                if (sheet == nullptr || student == nullptr || (set > 0 && sheet->Set != set)) continue;
+                if (sheet == nullptr || student == nullptr || (set > 0 && BookletOfSheet(exam, sheet).set != set))
+                    continue;
                 row.StudentSel = sid;
                 out.push_back(FillSchoolItemsFrame2(ClassIn(index, lists, student->CID), exam, *student, sheet,
                                                     instance->InstanceID, row, 0, 0, chunk));

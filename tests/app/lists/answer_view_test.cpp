@@ -119,7 +119,7 @@ TEST(AnswerView, BookletZeroIsDetectedAndAMissingKeyShowsNothing)
     ExamInstance* i = AddInstance(exam.get(), 1);
     Scan* s = AddSheet(i, 5, 0, u"CCA");
     const AnswerViewContent v = BuildAnswerView(exam.get(), Pupil(), s, {});
-    EXPECT_EQ(s->Set, 2);
+    EXPECT_EQ(s->Set, 0);
     EXPECT_EQ(v.booklet, u"B");
     Scan* lost = AddSheet(i, 6, 4, u"CCA");
     EXPECT_FALSE(BuildAnswerView(exam.get(), Pupil(), lost, {}).shown);

@@ -2,6 +2,7 @@
 
 #include "app/support/lists_fixture.h"
 
+#include "model/record_copies.h"
 #include "model/ui_text_format.h"
 #include "scoring/coefficient_files.h"
 
@@ -11,7 +12,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <memory>
 
 namespace zembrik {
 namespace {
@@ -133,13 +136,15 @@ TEST(RowScoring, EveryQuestionCancelledScoresZero)
     EXPECT_EQ(ResultColumnTexts(*exam, t).cells[5], u"0.00");
 }
 
-TEST(RowScoring, BookletZeroIsDetectedAndStoredAndAMissingKeyScoresNothing)
+// Scoring a row only reads: the sheet keeps the booklet it was read with.
+TEST(RowScoring, BookletZeroIsDetectedWithoutBeingStoredAndAMissingKeyScoresNothing)
 {
     auto exam = MakeExam(13, 0, {4}, {u"AAAA", u"BBBB"});
     ExamInstance* i = AddInstance(exam.get(), 1);
     Scan* s = AddSheet(i, 5, 0, u"BBBA");
     const SheetTally t = ScoreSheet(exam.get(), s, {});
-    EXPECT_EQ(s->Set, 2);
+    EXPECT_EQ(s->Set, 0);
+    EXPECT_EQ(t.key, exam->answerKeys.head->next);
     EXPECT_EQ(t.R, 3);
 
     Scan* other = AddSheet(i, 6, 3, u"AAAA");
@@ -240,9 +245,17 @@ TEST(RowScoring, GradeLevelRowsFollowEveryChangeOfTheSittingAndTheExam)
     agrees("a sheet changed");
     AddSheet(i, 4, 1, u"ABCDABCD");
     agrees("a sheet added");
-    exam->answerKeys.head->Answers = u"ABCDABCC";
+    // The exam as its editor applies a changed copy of it.
+    auto edit = [&](const std::function<void(Exam&)>& change) {
+        const TopicMapBuilder noMap = [](Exam*) -> ExamTreeMap* { return nullptr; };
+        std::unique_ptr<Exam, void (*)(Exam*)> copy(NewExam(), FreeExam);
+        CopyExam(copy.get(), exam.get(), noMap);
+        change(*copy);
+        CopyExam(exam.get(), copy.get(), noMap);
+    };
+    edit([](Exam& e) { e.answerKeys.head->Answers = u"ABCDABCC"; });
     agrees("the key changed");
-    exam->sections.head->ScholarshipWeight = 5;
+    edit([](Exam& e) { e.sections.head->ScholarshipWeight = 5; });
     agrees("a course weight changed");
 }
 

@@ -356,18 +356,18 @@ TEST_F(DatabaseLoadTest, HandWrittenFilesLoadToTheExpectedRecords)
              EXPECT_EQ(s->includes.head->next->ExamID, 0);
              EXPECT_EQ(s->includes.tail->ExamID, 15);
          }},
-        {"booklet clamped by the keys read before the sheet",
+        {"a booklet without a key is kept as read after the keys",
          CatalogueExam(Key(1, 2) + Key(2, 2) +
                        "<ExamInstance><InstanceID>1</InstanceID>"
                        "<Scan><SID>{E:1}</SID><Set>4</Set></Scan><Scan><SID>{E:2}</SID></Scan></ExamInstance>\n"),
          [](const ListRegistry& r) {
              const Scan* s = r.Exams.head->instances.head->scans.head;
-             EXPECT_EQ(s->Set, 2);
+             EXPECT_EQ(s->Set, 4);
              EXPECT_EQ(s->next->Set, 1);
          }},
         {"a key longer than its lists is cut to them", CatalogueExam(Key(1, 5000)),
          [](const ListRegistry& r) { EXPECT_EQ(r.Exams.head->answerKeys.head->Len, kMaxKeyQuestions); }},
-        {"booklet kept when the keys come after the sheets",
+        {"a booklet without a key is kept as read before the keys",
          CatalogueExam("<ExamInstance><InstanceID>1</InstanceID><Scan><SID>{E:1}</SID><Set>4</Set></Scan>"
                        "</ExamInstance>\n" +
                        Key(1, 2)),

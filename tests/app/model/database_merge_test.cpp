@@ -77,7 +77,7 @@ TEST_F(DatabaseMergeTest, APresentExamTakesTheFilesValuesAndGainsNewInstances)
     ASSERT_EQ(present->instances.count, 2);
     const ExamInstance* added = present->instances.tail;
     EXPECT_EQ(added->InstanceID, 6);
-    EXPECT_EQ(added->scans.head->Set, 3); // clamped by the present exam's three keys
+    EXPECT_EQ(added->scans.head->Set, 4); // as read, though the exam has three keys
     EXPECT_EQ(added->LastModified, kMergeTime);
 }
 
@@ -122,7 +122,7 @@ TEST_F(DatabaseMergeTest, NewItemsAreMatchedAgainstEachOther)
     EXPECT_EQ(r.Schools.head->Name, u"first");
     EXPECT_EQ(r.MySchools.count, 1);
     ASSERT_EQ(r.Exams.count, 1);
-    EXPECT_EQ(r.Exams.head->instances.head->scans.head->Set, 2);
+    EXPECT_EQ(r.Exams.head->instances.head->scans.head->Set, 4); // as read: no key of its own
     EXPECT_TRUE(r.MyExams.head->answerKeys.head->Answers.empty());
     EXPECT_EQ(r.NextMyExamId, 4);
 }

@@ -160,7 +160,7 @@ TEST(CameraResultText, PartSessionsAndBookletClamp)
 
     auto one = MakeExam(0, 0, {5}, {u"ABCDE"});
     auto two = MakeExam(0, 0, {5}, {u"ABCDE", u"EDCBA"});
-    EXPECT_EQ(ClampBookletToExam(2, one.get()), 1);
+    EXPECT_EQ(ClampBookletToExam(2, one.get()), 0) << "no key for it: stored as the scanner stores it";
     EXPECT_EQ(ClampBookletToExam(2, two.get()), 2);
     EXPECT_EQ(ClampBookletToExam(0, two.get()), 0);
     EXPECT_EQ(ClampBookletToExam(4, nullptr), 4);

@@ -11,6 +11,7 @@
 #include "report_model/item_stats.h"
 
 #include "model/exam_lookups.h"
+#include "model/record_copies.h"
 #include "model/utf.h"
 #include "scoring/sheet_scoring.h"
 
@@ -305,7 +306,7 @@ TEST_F(AnswerPages, DifficultyPageOrdersRecountedRatiosAndWritesTheOrderBack)
         const Fib* fib = FindFibQuestionByNumber(d.mapped, j);
         for (int sid : ids) {
             const Scan* s = FindScan(d.mappedInstance, sid);
-            const AnswerKey* k = KeyWithSet(d.mapped, s->Set);
+            const AnswerKey* k = BookletOfSheet(d.mapped, s).key;
             const char16_t mark = s->Answers.buf[MappedPosition(*k, j)];
             ++counted;
             if (fib != nullptr) {

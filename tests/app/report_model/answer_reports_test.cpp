@@ -68,9 +68,9 @@ TEST_F(AnswerReports, CountsEverySheetAtBookletAsQuestionThroughItsOrderMap)
     int otherBooklets = 0;
     for (int sid : ids) {
         const Scan* sheet = FindScan(d.mappedInstance, sid);
-        const AnswerKey* key = KeyWithSet(d.mapped, sheet->Set);
+        const auto [set, key] = BookletOfSheet(d.mapped, sheet);
         if (key == nullptr) continue;
-        otherBooklets += sheet->Set > 1 ? 1 : 0;
+        otherBooklets += set > 1 ? 1 : 0;
         for (int j = 0; j < a.Len; ++j) {
             if (a.Answers.buf[j] == u'*') continue;
             Tally& t = expected[static_cast<std::size_t>(j)];
@@ -121,8 +121,9 @@ TEST_F(AnswerReports, CountsEachKeyedBookletApartAndLeavesOutSheetsWithoutAKey)
         keyless = 0;
         for (int sid : ids) {
             const Scan* sheet = FindScan(d.apartInstance, sid);
-            keyless += KeyWithSet(d.apart, sheet->Set) == nullptr ? 1 : 0;
-            if (sheet->Set != booklet) continue;
+            const int set = BookletOfSheet(d.apart, sheet).set;
+            keyless += KeyWithSet(d.apart, set) == nullptr ? 1 : 0;
+            if (set != booklet) continue;
             for (int j = 0; j < key.Len; ++j) {
                 if (key.Answers.buf[j] == u'*' || FindFibQuestionByNumber(d.apart, j) != nullptr) continue;
                 Tally& t = expected[static_cast<std::size_t>(j)];
@@ -189,7 +190,7 @@ TEST_F(AnswerReports, AStrayMarkCountsTheSheetInNoColumn)
     int expected = 0;
     for (int sid : ids) {
         const Scan* sheet = FindScan(d.apartInstance, sid);
-        if (sheet->Set != 1) continue;
+        if (BookletOfSheet(d.apart, sheet).set != 1) continue;
         for (int j = 0; j < table.count(); ++j)
             if (sheet->Answers.buf[j] == u'X' && d.apart->answerKeys.head->Answers.buf[j] != u'*' &&
                 FindFibQuestionByNumber(d.apart, j) == nullptr)
@@ -327,7 +328,7 @@ Cell ExpectedCell(const Exam* exam, const Scan* sheet, const AnswerKey& key, int
 void ExpectRowCells(const FrameModel& row, const Exam* exam, const Scan* sheet)
 {
     const GridModel& grid = *row.grid("ScoresGrid");
-    const AnswerKey* key = KeyWithSet(exam, sheet->Set);
+    const AnswerKey* key = BookletOfSheet(exam, sheet).key;
     const int first = row.fields.FirstQuestion;
     ASSERT_EQ(grid.colCount(), row.fields.LastQuestion - first + 1);
     for (int c = 0; c < grid.colCount(); ++c) {
@@ -352,14 +353,15 @@ TEST_F(AnswerReports, ClassAnswerListsPerBookletChunkSectionsAndColourEveryMark)
     // The class with the most booklet-A sheets, so both lists hold rows.
     std::map<int, int> sheetsOfA;
     for (int sid : everyone(d.apart, d.apartInstance))
-        sheetsOfA[FindStudent(Lists(), sid)->CID] += FindScan(d.apartInstance, sid)->Set == 1 ? 1 : 0;
+        sheetsOfA[FindStudent(Lists(), sid)->CID] += BookletOfSheet(d.apart, FindScan(d.apartInstance, sid)).set == 1;
     const auto most = std::max_element(sheetsOfA.begin(), sheetsOfA.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
     const Class* cls = FindClass(Lists(), most->first);
     AnswerReportInputs in = InputsFor(d.apart, d.apartInstance);
     const std::vector<int> students = CollectReportStudentIds(in.population, 0, cls->CID);
-    // A sheet without a booklet stands in neither booklet's list.
+    // A sheet without a booklet stands in the list of the booklet it reads as.
     Scan* undetected = FindScan(d.apartInstance, students.front());
+    const int read = undetected->Set;
     undetected->Set = 0;
     ReportRequest request{};
     request.ClassSel = cls->CID;
@@ -375,18 +377,20 @@ TEST_F(AnswerReports, ClassAnswerListsPerBookletChunkSectionsAndColourEveryMark)
         EXPECT_EQ(texts[i]->fields.BookletSet, static_cast<int>(i / 4) + 1);
     }
     std::map<int, int> rowsOfBooklet;
+    int rowsOfUndetected = 0;
     for (const FrameModel* row : OfClass(page.frames, "TClassItemsFrame2")) {
         const Scan* sheet = FindScan(d.apartInstance, row->fields.SheetStudentId);
-        ASSERT_NE(sheet, undetected);
-        EXPECT_EQ(sheet->Set, row->fields.BookletSet);
+        rowsOfUndetected += sheet == undetected;
+        EXPECT_EQ(BookletOfSheet(d.apart, sheet).set, row->fields.BookletSet);
         EXPECT_EQ(row->request.Kind, 3);
         EXPECT_EQ(row->request.StudentSel, sheet->SID);
         ++rowsOfBooklet[row->fields.BookletSet];
         ExpectRowCells(*row, d.apart, sheet);
     }
+    EXPECT_EQ(rowsOfUndetected, 4) << "one row for each chunk of its booklet";
     int inA = 0, inB = 0;
     for (int sid : students) {
-        const int set = FindScan(d.apartInstance, sid)->Set;
+        const int set = BookletOfSheet(d.apart, FindScan(d.apartInstance, sid)).set;
         inA += set == 1;
         inB += set == 2;
     }
@@ -394,6 +398,7 @@ TEST_F(AnswerReports, ClassAnswerListsPerBookletChunkSectionsAndColourEveryMark)
     ASSERT_GT(inB, 0);
     EXPECT_EQ(rowsOfBooklet[1], 4 * inA);
     EXPECT_EQ(rowsOfBooklet[2], 4 * inB);
+    undetected->Set = read;
     // Frames stack without gaps.
     for (std::size_t i = 1; i < page.frames.size(); ++i)
         EXPECT_EQ(page.frames[i].y, page.frames[i - 1].y + page.frames[i - 1].h);
@@ -410,7 +415,7 @@ TEST_F(AnswerReports, WholeExamRowsFollowBookletAsOrderThroughEachSheetsMap)
     int mapped = 0;
     for (const FrameModel* row : rows) {
         const Scan* sheet = FindScan(d.mappedInstance, row->fields.SheetStudentId);
-        mapped += sheet->Set > 1 ? 1 : 0;
+        mapped += BookletOfSheet(d.mapped, sheet).set > 1 ? 1 : 0;
         EXPECT_EQ(row->fields.BookletSet, 0);
         ExpectRowCells(*row, d.mapped, sheet);
     }
@@ -520,7 +525,7 @@ JudgedMark ListMark(const FrameCell* cell, bool fib, char16_t answer)
 DrawnMarks ListMarks(const JudgedSheet& s)
 {
     DrawnMarks out;
-    const AnswerKey* key = KeyWithSet(s.exam, s.sheet->Set);
+    const AnswerKey* key = BookletOfSheet(s.exam, s.sheet).key;
     const std::u16string_view answers = s.sheet->Answers.view();
     int base = 0;
     for (const Section* section = s.exam->sections.head; section != nullptr; section = section->next) {

@@ -401,10 +401,11 @@ TEST_F(PagesFixture, SelectPagesReadTheChosenSittingAndEvaluateItWhenStale)
     EXPECT_EQ(exams.frames.back().item("ReportNameText")->caption,
               data.reportExam->ExamName.str() + u" chosen sitting");
 
-    ++data.instance->Revision; // a sheet changed since the last run
+    MarkSheetsChanged(data.instance); // a sheet changed since the last run
+    ASSERT_FALSE(StatisticsCurrent(data.reportExam, *data.instance));
     request.SubKind = 2;
     BuildSelectPage(in, data.reportExam, data.instance, request);
-    EXPECT_EQ(data.instance->EvaluatedRevision, data.instance->Revision + 1);
+    EXPECT_TRUE(StatisticsCurrent(data.reportExam, *data.instance));
 }
 
 TEST_F(PagesFixture, NoCandidateLeavesThePageEmpty)

@@ -309,7 +309,8 @@ TEST(ScoreListRows, GeneratedScoresOfEverySignShowAsTheRecordsHoldThem)
 {
     InstallMarkerTexts();
     test::TempWorkDir dir;
-    ASSERT_EQ(datagen::WriteDatabase(dir.path() / "ZembrikData.xml", {datagen::Preset::Answers, 29}), "");
+    // A seed whose keyed sheets hold scores of 0 and below.
+    ASSERT_EQ(datagen::WriteDatabase(dir.path() / "ZembrikData.xml", {datagen::Preset::Answers, 14}), "");
     FreeDatabase(Lists());
     ASSERT_TRUE(
         ReadDatabaseXml(Lists(), dir.path() / "ZembrikData.xml", DefaultStoreSecrets(), [](const StatusMessage&) {

@@ -8,14 +8,25 @@
 #include "report_model/full_reports.h"
 #include "report_model/report_cards.h"
 
+#include "imports/roster_table.h"
+#include "model/database_load.h"
+#include "model/database_save.h"
+#include "model/own_school_merge.h"
+#include "model/record_copies.h"
+#include "model/settings_records.h"
+#include "model/store_secrets.h"
 #include "model/utf.h"
 #include "scoring/coefficient_files.h"
 #include "scoring/instance_evaluation.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 
 namespace zembrik {
 
@@ -204,6 +215,191 @@ TEST(StaleResults, ReportsShowTheSameAsAfterEvaluatingEverything)
     EXPECT_EQ(FirstDifference(stale.fullReport, evaluated.fullReport), "");
     EXPECT_EQ(FirstDifference(stale.ygsCards, evaluated.ygsCards), "");
     EXPECT_EQ(FirstDifference(stale.summaries, evaluated.summaries), "");
+}
+
+// Every pupil's whole-exam score and ranks in every sitting, evaluated now.
+using Figures = std::map<std::tuple<int, int, int>, std::string>;
+
+Figures EvaluateAll(const ScoringContext& context)
+{
+    Figures out;
+    for (Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+        for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next) {
+            EvaluateExamInstance(e, i, 0, context);
+            for (const Eval* r = i->evals.head; r != nullptr; r = r->next) {
+                const EvalSect& whole = *r->sections.head;
+                out[{e->EID, i->InstanceID, r->SID}] =
+                    std::to_string(whole.Score[0]) + " " + std::to_string(whole.ClassOrder) + "-" +
+                    std::to_string(whole.SchoolOrder) + "-" + std::to_string(whole.GeneralOrder);
+            }
+        }
+    return out;
+}
+
+ScoringContext FixedClock()
+{
+    ScoringContext context;
+    context.lists = &Lists();
+    context.clock = [] { return std::int64_t{1'800'000'000}; };
+    return context;
+}
+
+StoreResult SaveAndLoad(const std::filesystem::path& file)
+{
+    const StatusSink quiet = [](const StatusMessage&) {};
+    if (StoreResult saved = SaveDatabaseXml(Lists(), file, DefaultStoreSecrets(), quiet); !saved.ok) return saved;
+    FreeDatabase(Lists());
+    return ReadDatabaseXml(Lists(), file, DefaultStoreSecrets(), quiet);
+}
+
+// A sheet of a booklet the exam has no key for is scored by no key in the
+// session, after a save and a load alike, whether or not the key order in
+// the file lets the loader see the keys first.
+TEST(SavedFigures, SheetsOfABookletWithoutAKeyGiveTheSameFiguresAfterASaveAndALoad)
+{
+    test::TempWorkDir dir;
+    FreeReportData();
+    datagen::Options options;
+    options.preset = datagen::Preset::Answers;
+    options.seed = 59;
+    datagen::Generate(Lists(), options);
+    const ScoringContext context = FixedClock();
+    const Exam* keyless = nullptr;
+    for (const Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
+        if (e->Info.utf8() == datagen::kAnswerExamInfo) keyless = e;
+    ASSERT_NE(keyless, nullptr);
+    int sheetsWithoutKey = 0;
+    for (const Scan* s = keyless->instances.head->scans.head; s != nullptr; s = s->next)
+        sheetsWithoutKey += s->Set > keyless->answerKeys.count;
+    ASSERT_GT(sheetsWithoutKey, 0);
+    const Figures session = EvaluateAll(context);
+    ASSERT_TRUE(SaveAndLoad(dir.path() / "ZembrikData.xml").ok);
+    const Figures loaded = EvaluateAll(context);
+    FreeReportData();
+    EXPECT_EQ(session.size(), loaded.size());
+    EXPECT_EQ(session, loaded);
+}
+
+// How a pupil comes to be in another class.
+enum class Move { PupilEditor, RosterImport, ServiceReload };
+
+// Copies of the own classes and students into the other registry's own
+// lists, the pupil `sid` in class `cid`.
+void StageRoster(ListRegistry& staged, int sid, int cid, bool downloaded)
+{
+    for (const School* s = Lists().MySchools.head; s != nullptr && downloaded; s = s->next) {
+        School* copy = NewSchool();
+        copy->ScID = s->ScID;
+        copy->Type = s->Type;
+        copy->Name = s->Name;
+        AppendDownloadedSchool(staged, copy);
+    }
+    for (const Class* c = Lists().MyClasses.head; c != nullptr; c = c->next) {
+        Class* copy = NewClass();
+        CopyClass(copy, c);
+        if (downloaded)
+            AppendDownloadedClass(staged, copy);
+        else
+            LinkAtTail(staged.MyClasses, copy);
+    }
+    for (const Student* s = Lists().MyStudents.head; s != nullptr; s = s->next) {
+        Student* copy = NewStudent();
+        CopyStudentValues(copy, s);
+        if (copy->SID == sid) copy->CID = cid;
+        if (downloaded)
+            AppendDownloadedStudent(staged, copy);
+        else
+            LinkAtTail(staged.MyStudents, copy);
+    }
+}
+
+void MovePupil(Move how, Student* pupil, int cid, const std::filesystem::path& dbDir)
+{
+    switch (how) {
+    case Move::PupilEditor: {
+        // The editor edits a copy and applies it to the listed pupil.
+        std::unique_ptr<Student, void (*)(Student*)> edited(NewStudent(), FreeStudent);
+        CopyStudentValues(edited.get(), pupil);
+        edited->CID = cid;
+        CopyStudentValues(pupil, edited.get());
+        break;
+    }
+    case Move::RosterImport: {
+        RosterImport read;
+        read.studentTable = true;
+        read.staged = std::make_unique<ListRegistry>();
+        read.staged->followsUseMySchoolInfo = false;
+        StageRoster(*read.staged, pupil->SID, cid, false);
+        ReplaceMySchoolRoster(Lists(), read);
+        break;
+    }
+    case Move::ServiceReload: {
+        StageRoster(Lists(), pupil->SID, cid, true);
+        DownloadMergeContext context;
+        context.dbDir = dbDir;
+        context.status = [](const StatusMessage&) {};
+        ASSERT_EQ(ReplaceMySchoolLists(Lists(), context).result, 1);
+        break;
+    }
+    }
+}
+
+// The Student Exam Summary of one pupil.
+std::string SummaryOf(int sid, const ScoringContext& context)
+{
+    Exam* any = Lists().Exams.head;
+    ReportInputs in = InputsOf(any, context);
+    in.listedIds.push_back({sid, 0, 0});
+    ReportRequest k{};
+    k.Kind = 7;
+    k.StudentSel = 0;
+    return PageText(BuildStudentExamSummaryReport(in, k));
+}
+
+// A pupil moved to another class of his school after his results were
+// shown: his summary then shows what a new process that evaluates the saved
+// data from scratch shows, whichever way the move came.
+TEST(StaleResults, APupilMovedToAnotherClassIsRankedInIt)
+{
+    InstallMarkerTexts();
+    const std::int8_t useOwn = Adjustments.UseMySchoolInfo;
+    for (Move how : {Move::PupilEditor, Move::RosterImport, Move::ServiceReload}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        test::TempWorkDir dir;
+        FreeReportData();
+        Adjustments.UseMySchoolInfo = 1;
+        AliasMySchoolLists(Lists());
+        datagen::Options options;
+        options.preset = datagen::Preset::Answers;
+        options.seed = 59;
+        datagen::Generate(Lists(), options);
+        const ScoringContext context = FixedClock();
+        EvaluateAll(context);
+
+        Student* pupil = FindStudent(Lists(), 1002);
+        ASSERT_NE(pupil, nullptr);
+        const Class* from = FindClass(Lists(), pupil->CID);
+        ASSERT_NE(from, nullptr);
+        const Class* to = nullptr;
+        for (const Class* c = Lists().MyClasses.head; c != nullptr && to == nullptr; c = c->next)
+            if (c != from && c->ScID == from->ScID && c->GradeID == from->GradeID) to = c;
+        ASSERT_NE(to, nullptr);
+        const std::string before = SummaryOf(pupil->SID, context);
+        MovePupil(how, pupil, to->CID, dir.path());
+        pupil = FindStudent(Lists(), 1002);
+        ASSERT_NE(pupil, nullptr);
+        const std::string session = SummaryOf(pupil->SID, context);
+
+        ASSERT_TRUE(SaveAndLoad(dir.path() / "moved.xml").ok);
+        EvaluateAll(context);
+        const std::string fresh = SummaryOf(1002, context);
+        EXPECT_NE(before, fresh) << "the move changes his ranks";
+        EXPECT_EQ(FirstDifference(session, fresh), "");
+    }
+    FreeReportData();
+    Adjustments.UseMySchoolInfo = useOwn;
+    AliasMySchoolLists(Lists());
+    ClearTextTables();
 }
 
 } // namespace

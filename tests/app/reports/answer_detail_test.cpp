@@ -14,6 +14,7 @@
 #include "reports/reports_tab.h"
 
 #include "model/exam_lookups.h"
+#include "model/record_copies.h"
 #include "model/settings_files.h"
 #include "model/utf.h"
 #include "platform/dialogs.h"
@@ -98,7 +99,7 @@ TEST_F(AnswerDetail, KeyCGroupsComeCThenTheOtherLettersThenEmptyAndInvalidOnlyWh
         int count[5] = {}, empty = 0, invalid = 0;
         for (int sid : ids) {
             const Scan* s = FindScan(d.mappedInstance, sid);
-            const char16_t m = s->Answers.buf[MappedPosition(*KeyWithSet(d.mapped, s->Set), j)];
+            const char16_t m = s->Answers.buf[MappedPosition(*BookletOfSheet(d.mapped, s).key, j)];
             if (m >= u'A' && m <= u'E') ++count[m - u'A'];
             empty += m == u'_';
             invalid += m == u'?';
@@ -139,7 +140,7 @@ TEST_F(AnswerDetail, FillInAndOpenEndedGroupsCarryTheKeyAnswerAndCredits)
     const Fib* fib = FindFibQuestionByNumber(d.apart, 3);
     for (int sid : ids) {
         const Scan* s = FindScan(d.apartInstance, sid);
-        if (s->Set != 1) continue;
+        if (BookletOfSheet(d.apart, s).set != 1) continue;
         ++judged[JudgeFib(s, *fib)];
         const char16_t m = s->Answers.buf[20];
         if (m >= u'A' && m <= u'E') ++marks[m - u'A'];

@@ -349,7 +349,7 @@ TEST(GenericEngine, DetectsBookletsAndMakesTheDefaultSection)
     f.student(1, 10);
     Scan* s = f.sheet(1, "CCC_", 0);
     EvaluateGenericInstance(f.exam, f.instance, 0, f.context);
-    EXPECT_EQ(s->Set, 2);
+    EXPECT_EQ(s->Set, 0) << "the sheet keeps the booklet it was read with";
     ASSERT_EQ(f.exam->sections.count, 1);
     EXPECT_EQ(f.exam->sections.head->SectionID, 1);
     EXPECT_EQ(f.exam->sections.head->NumQS, 4);

@@ -1,5 +1,6 @@
 #include "scoring/instance_evaluation.h"
 
+#include "model/record_copies.h"
 #include "scoring/coefficient_files.h"
 #include "scoring_fixture.h"
 
@@ -8,8 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace zembrik {
@@ -114,7 +118,10 @@ TEST(StatisticsFreshness, AStudentTheRunLeftOutForcesNoRerun)
     EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, outsider, f.context), 0);
 }
 
-TEST(StatisticsFreshness, StatisticsReadFromAFileFollowTheTimestamps)
+// Statistics read from a file say nothing of the roster or the definition
+// they were made from: they are made once before they are read, whatever
+// their timestamps say.
+TEST(StatisticsFreshness, StatisticsReadFromAFileAreMadeAgainOnce)
 {
     ScoringFixture f;
     f.section(1, 2);
@@ -123,15 +130,85 @@ TEST(StatisticsFreshness, StatisticsReadFromAFileFollowTheTimestamps)
     Student* s = f.student(1, 10);
     f.sheet(1, "AB");
     EvaluateExamInstance(f.exam, f.instance, 0, f.context);
-    // As after a load: no run of this session.
-    f.instance->Revision = 0;
+    // As after a load: no run of this session, timestamps that look fresh.
     f.instance->EvaluatedRevision = 0;
     f.instance->LastModified = static_cast<std::uint32_t>(f.clockValue);
-    EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, s, f.context), 0);
-    f.instance->Revision = 0;
-    f.instance->EvaluatedRevision = 0;
-    f.instance->LastModified = static_cast<std::uint32_t>(f.clockValue + 1);
     EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, s, f.context), 1);
+    EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, s, f.context), 0);
+}
+
+// Each input of a run, changed through the model's own functions, makes
+// the statistics stale, and the figures read afterwards are those of a run
+// made from the inputs as they are now.
+TEST(StatisticsFreshness, AChangeOfAnyInputMakesThemAgain)
+{
+    // The exam as an editor applies a changed copy of it.
+    auto edited = [](ScoringFixture& f, const std::function<void(Exam&)>& change) {
+        std::unique_ptr<Exam, void (*)(Exam*)> copy(NewExam(), FreeExam);
+        const TopicMapBuilder noMap = [](Exam*) -> ExamTreeMap* { return nullptr; };
+        CopyExam(copy.get(), f.exam, noMap);
+        change(*copy);
+        CopyExam(f.exam, copy.get(), noMap);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ScoringFixture&)> change;
+    };
+    const Case cases[] = {
+        {"pupil moved to another class",
+         [](ScoringFixture& f) {
+             std::unique_ptr<Student, void (*)(Student*)> copy(NewStudent(), FreeStudent);
+             CopyStudentValues(copy.get(), FindStudent(f.lists, 1));
+             copy->CID = 12;
+             CopyStudentValues(FindStudent(f.lists, 1), copy.get());
+         }},
+        {"pupil of a read sheet added to his class", [](ScoringFixture& f) { f.student(4, 10); }},
+        {"key changed",
+         [&](ScoringFixture& f) { edited(f, [](Exam& e) { e.answerKeys.head->Answers.setUtf8("AACD"); }); }},
+        {"question cancelled",
+         [&](ScoringFixture& f) { edited(f, [](Exam& e) { e.answerKeys.head->Answers.setUtf8("A*CD"); }); }},
+        {"weights changed",
+         [&](ScoringFixture& f) {
+             edited(f, [](Exam& e) {
+                 e.sections.head->Weight = 1;
+                 AnswerKey* a = e.answerKeys.head;
+                 a->QWs = 1;
+                 a->Qweights[0] = 3;
+                 a->Qweights[1] = a->Qweights[2] = a->Qweights[3] = 1;
+             });
+         }},
+    };
+    // The first pupil's class rank and whole-exam score.
+    auto figures = [](const ScoringFixture& f) {
+        const EvalSect& whole = *FindEval(f.instance, 1)->sections.head;
+        return std::pair{whole.ClassOrder, whole.Score[0]};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScoringFixture f;
+        f.section(1, 4);
+        f.key("ABCD");
+        f.addClass(10, 1);
+        f.addClass(11, 1);
+        f.addClass(12, 1);
+        f.sitter(1, 10, "AB__");
+        f.sitter(2, 10, "ABC_");
+        f.sitter(3, 11, "ABCD");
+        f.sheet(4, "ABCD");
+        Student* first = FindStudent(f.lists, 1);
+        EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, first, f.context), 1);
+        EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, first, f.context), 0);
+        const auto before = figures(f);
+
+        c.change(f);
+        first = FindStudent(f.lists, 1);
+        EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, first, f.context), 1);
+        EXPECT_EQ(EnsureStudentStatisticsFresh(f.exam, f.instance, first, f.context), 0);
+        const auto shown = figures(f);
+        EXPECT_NE(shown, before) << "the change changes his figures";
+        EvaluateExamInstance(f.exam, f.instance, 0, f.context);
+        EXPECT_EQ(shown, figures(f));
+    }
 }
 
 TEST(CollectStudentExamResults, OrdersTheInstancesByCreation)

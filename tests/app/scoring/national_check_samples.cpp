@@ -5,6 +5,7 @@
 
 #include "datagen/datagen.h"
 #include "model/exam_lookups.h"
+#include "model/record_copies.h"
 #include "scoring/coefficient_files.h"
 #include "scoring/combined_evaluation.h"
 #include "scoring/instance_evaluation.h"
@@ -254,7 +255,7 @@ void WriteSamples(std::ostream& out, ListRegistry& lists, const ScoringContext& 
         out << "],\"sheets\":[";
         for (const Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
             out << (sheet == instance->scans.head ? "" : ",") << "{\"sid\":" << sheet->SID
-                << ",\"set_before\":" << setBefore[sheet] << ",\"set\":" << sheet->Set
+                << ",\"set_before\":" << setBefore[sheet] << ",\"set\":" << BookletOfSheet(exam, sheet).set
                 << ",\"answers\":" << Quoted(sheet->Answers) << ",\"fibs\":" << Fibs(sheet->fibs) << "}";
         }
         out << "],\"results\":[";

@@ -188,7 +188,7 @@ TEST(RollUps, GroupRecordsByIdAgreeWithTheWalk)
         << "class 5 from its section 1 on";
 
     // Evaluated again: a new record of class 6 counts, the old look-up is set aside.
-    f.instance->EvaluatedRevision = NextSittingRevision();
+    f.instance->EvaluatedRevision = NextRecordRevision();
     EvalClass* late = add(NewEvalClass(), 1);
     late->CID = 6;
     AppendEvalClass(f.instance, late);

@@ -128,7 +128,7 @@ TEST(ComputeStudentScore, DetectsTheBookletAndMakesTheDefaultSection)
     f.key("BBBB");
     Scan* s = f.sheet(1, "BBB_", 0);
     EXPECT_DOUBLE_EQ(ComputeStudentScore(f.exam, s, u"Bölüm"), 75.0);
-    EXPECT_EQ(s->Set, 2);
+    EXPECT_EQ(s->Set, 0) << "the sheet keeps the booklet it was read with";
     ASSERT_EQ(f.exam->sections.count, 1);
     EXPECT_EQ(f.exam->sections.head->NumQS, 4);
     EXPECT_EQ(f.exam->sections.head->Name.view(), u"Bölüm 1");

@@ -58,9 +58,10 @@ void JudgeExam(Exam* exam, const std::function<DrawnMarks(const JudgedSheet&)>& 
     for (Scan* sheet = instance->scans.head; sheet != nullptr; sheet = sheet->next) {
         const Student* student = FindStudent(Lists(), sheet->SID);
         if (student == nullptr || FindEval(instance, sheet->SID) == nullptr) continue;
-        if (KeyOfSheet(exam, sheet) == nullptr) continue;
+        const AnswerKey* found = KeyOfSheet(exam, sheet);
+        if (found == nullptr) continue;
         AnswerKey* key = exam->answerKeys.head;
-        while (key->Set != sheet->Set) key = key->next;
+        while (key != found) key = key->next;
         const std::u16string whole = sheet->Answers.str();
         const bool cutHere = !cut;
         if (cutHere) sheet->Answers = std::u16string_view(whole).substr(0, whole.size() / 2);

@@ -9,6 +9,7 @@
 #include "report_model/answer_list_frames.h"
 
 #include "model/list_registry.h"
+#include "model/record_copies.h"
 #include "model/record_list.h"
 #include "model/utf.h"
 #include "platform/qt_text.h"
@@ -125,12 +126,12 @@ TEST_F(SchoolItemsPdf, SeparateSetsGetAFileEachWithTheirOwnStudents)
     int booklet2 = 0;
     for (int sid : CollectReportStudentIds(Context().population, school->ScID, 0)) {
         const Scan* sheet = FindScan(data.instance, sid);
-        if (sheet != nullptr && sheet->Set == 2) ++booklet2;
+        if (sheet != nullptr && BookletOfSheet(data.reportExam, sheet).set == 2) ++booklet2;
     }
     EXPECT_EQ(tables[2]->rows().size(), static_cast<std::size_t>(1 + booklet2));
     for (const FrameModel& f : frames)
         if (f.className == "TSchoolItemsFrame2") {
-            EXPECT_EQ(FindScan(data.instance, f.fields.StudentId)->Set, 2);
+            EXPECT_EQ(BookletOfSheet(data.reportExam, FindScan(data.instance, f.fields.StudentId)).set, 2);
         }
     data.reportExam->SUC = 0;
 }

@@ -193,11 +193,11 @@ TEST_F(YgsScoresPdf, RanksAsTheSchoolsPageDoes)
     ASSERT_NE(sheet, nullptr);
     Unlink(instance->scans, sheet);
     sheet->next = sheet->prev = nullptr;
-    instance->Revision = NextSittingRevision();
+    instance->Revision = NextRecordRevision();
     const std::vector<std::string> after = compare(1);
     EXPECT_EQ(after.back(), top);
     LinkAtTail(instance->scans, sheet);
-    instance->Revision = NextSittingRevision();
+    instance->Revision = NextRecordRevision();
 }
 
 // A request for every listed school finds its pupils and their records
