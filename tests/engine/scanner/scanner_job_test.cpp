@@ -349,7 +349,11 @@ TEST_F(ScannerJob, SideFoldersLeadingOutOfTheFolderAreNotUsed)
         if (std::string(side) == "success") {
             EXPECT_NE(r.result, 0) << side;
             EXPECT_EQ(readAll("scans/s.jpg"), scanned) << side;
-            EXPECT_FALSE(fs::exists("scans/TaramaSonucu_20260301101500.txt")) << side;
+            // No result line: only a note that names the scan it could not file.
+            const std::string results = readAll("scans/TaramaSonucu_20260301101500.txt");
+            EXPECT_EQ(results.rfind("# ", 0), 0U) << results;
+            EXPECT_EQ(lineCount("scans/TaramaSonucu_20260301101500.txt"), 1) << results;
+            EXPECT_NE(results.find("s.jpg"), std::string::npos) << results;
         } else {
             // Read and filed without a kept copy.
             EXPECT_EQ(r.result, 0) << side << r.logLine;
