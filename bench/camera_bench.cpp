@@ -9,6 +9,13 @@
 // tally per card of frames read right, refused and read wrong; it fails when any frame reads wrong. A salt
 // other than 0 draws other seeds and marks, so a run can check frames no earlier run has seen.
 //
+// bench_camera --spoils [card] reads frames of every card (or one) spoiled as a pupil, a phone and a lamp
+// spoil them: a double mark on every question and on every digit position (two frames laid over each other
+// by their darker pixel), glare as a round spot, a band at a slant, two spots and a warm lamp with a spot at
+// +60 to +130 grey levels, and marks at 55 % of their darkness. It prints each frame read wrong and a tally
+// per card and spoil; it fails when any frame is read with a field other than was marked (a double mark
+// is '?').
+//
 // bench_camera --mixed N reads N rounds of one seeded frame of every card type, each round in another
 // order, with one engine and the candidate list of every card, as the program reads a session of mixed
 // cards; and each frame again with a fresh engine. It prints one line per frame with both results and a
@@ -33,6 +40,8 @@
 
 #include "run_folder.h"
 #include "sheetgen/camera_cards.h"
+#include "sheetgen/degradations.h"
+#include "sheetgen/sheet_geometry.h"
 
 namespace fs = std::filesystem;
 namespace sheetgen = zembrik::sheetgen;
@@ -249,10 +258,155 @@ int accuracyRun(int count, bool pencil, int only, std::uint64_t salt)
     return wrongTotal == 0 ? 0 : 1;
 }
 
+// Where choice `choice` (0-based) of question `q` (1-based) of a card lands in its frame.
+cv::Point2d questionInFrame(const sheetgen::CameraCard& card, const cv::Mat& cardToFrame, int q, int choice)
+{
+    if (card.code == sheetgen::camera::kLayoutNumber) {
+        const sheetgen::PagePoint p = sheetgen::camera::cellCentre(sheetgen::camera::kStudentDigits + 1 + choice, q);
+        return sheetgen::mapPoint(cardToFrame, {p.x, p.y});
+    }
+    const sheetgen::CardGeometry g = sheetgen::cardGeometry(card);
+    const auto [column, row] = g.questionCell(q, choice);
+    const sheetgen::PagePoint p = g.cellCentre(column, row);
+    return sheetgen::mapPoint(cardToFrame, {p.x, p.y});
+}
+
+struct SpoilTally {
+    int right = 0, refused = 0, wrong = 0;
+};
+
+int spoilsRun(int only)
+{
+    enterDataFolder();
+    std::vector<sheetgen::CameraCard> cards = familyCards();
+    cards.push_back(sheetgen::printedMarkCard());
+    const char* const kinds[] = {"double", "spot", "band", "two spots", "warm lamp", "light"};
+    constexpr int kKinds = 6;
+    SpoilTally total[kKinds];
+    int wrongTotal = 0;
+    std::string tally = "card   spoil        right  refused  wrong\n";
+    for (const sheetgen::CameraCard& card : cards) {
+        if (only >= 0 && card.code != only) continue;
+        zembrik::engine::EvaluateZembrikTrack engine;
+        cv::RNG rng(static_cast<std::uint64_t>(card.code) * 7919 + 104);
+        SpoilTally counts[kKinds];
+        const std::size_t number = 1 + std::to_string(card.studentDigits).size();
+        auto request = [&](bool filled) {
+            sheetgen::CameraRequest r;
+            r.card = card.code;
+            r.seed = rng.next();
+            for (int q = 0; q < card.questions; ++q) {
+                const int v = rng.uniform(0, filled ? card.choices : card.choices + 1);
+                r.marks.answers += v == card.choices ? '_' : char('A' + v);
+            }
+            for (int d = 0; d < card.studentDigits; ++d) r.marks.student += char('0' + rng.uniform(0, 10));
+            if (card.booklet) r.marks.booklet = char('A' + rng.uniform(0, 4));
+            r.degradations.rotateDegrees = rng.uniform(-4.0, 4.0);
+            r.degradations.perspective = rng.uniform(0, 2) * 0.02;
+            r.degradations.noiseSigma = rng.uniform(0, 2) * 3;
+            return r;
+        };
+        auto judge = [&](int kind, const cv::Mat& frame, const std::string& want, const char* what) {
+            std::string text;
+            const int result = engine.evaluateImage(frame, card.code, 0, nullptr, text);
+            const bool ok = result == 0 && text == want;
+            (ok ? counts[kind].right : result == 0 ? counts[kind].wrong : counts[kind].refused)++;
+            if (result == 0 && !ok)
+                std::printf("WRONG card %d %s %s\n  read [%s]\n  want [%s]\n", card.code, kinds[kind], what,
+                            text.c_str(), want.c_str());
+        };
+        char what[400];
+        // Every question marked twice once, each time with one digit position marked twice.
+        for (int q = 1; q <= card.questions; ++q) {
+            sheetgen::CameraRequest first = request(true);
+            sheetgen::CameraRequest second = first;
+            const int had = first.marks.answers[q - 1] - 'A';
+            second.marks.answers[q - 1] = char('A' + (had + rng.uniform(1, card.choices)) % card.choices);
+            std::string want = expectedText(card, first.marks);
+            want[number + card.studentDigits + q - 1] = '?';
+            int digit = -1;
+            if (card.studentDigits > 0) {
+                digit = (q - 1) % card.studentDigits;
+                second.marks.student[digit] = char('0' + (first.marks.student[digit] - '0' + rng.uniform(1, 10)) % 10);
+                want[number + digit] = '?';
+            }
+            cv::Mat both;
+            cv::min(sheetgen::renderCameraFrame(first), sheetgen::renderCameraFrame(second), both);
+            if (q % 2) both = sheetgen::jpegRoundTrip(both, 88);
+            std::snprintf(what, sizeof what,
+                          "seed %llu turn %.3f tilt %.2f noise %.0f question %d %c+%c digit %d %c+%c",
+                          static_cast<unsigned long long>(first.seed), first.degradations.rotateDegrees,
+                          first.degradations.perspective, first.degradations.noiseSigma, q, first.marks.answers[q - 1],
+                          second.marks.answers[q - 1], digit, digit >= 0 ? first.marks.student[digit] : '-',
+                          digit >= 0 ? second.marks.student[digit] : '-');
+            judge(0, both, want, what);
+        }
+        // Glare of each shape and strength over a question somewhere on the card.
+        for (int kind = 1; kind <= 4; ++kind)
+            for (int levels = 60; levels <= 130; levels += 10) {
+                const sheetgen::CameraRequest r = request(false);
+                cv::Mat cardToFrame;
+                cv::Mat frame = sheetgen::renderCameraFrame(r, &cardToFrame);
+                const int q = rng.uniform(1, card.questions + 1);
+                const cv::Point2d at = questionInFrame(card, cardToFrame, q, rng.uniform(0, card.choices));
+                const double angle = rng.uniform(-35.0, 35.0);
+                const double sigma = rng.uniform(0.015, 0.035) * frame.rows;
+                if (kind == 1) sheetgen::addGlare(frame, at, rng.uniform(0.05, 0.12) * frame.cols, levels);
+                if (kind == 2) sheetgen::addGlareBand(frame, at, angle, sigma, levels);
+                if (kind == 3) {
+                    const int q2 = rng.uniform(1, card.questions + 1);
+                    sheetgen::addGlare(frame, at, rng.uniform(0.04, 0.08) * frame.cols, levels);
+                    sheetgen::addGlare(frame, questionInFrame(card, cardToFrame, q2, 0),
+                                       rng.uniform(0.04, 0.08) * frame.cols, rng.uniform(60.0, 130.0));
+                }
+                if (kind == 4) {
+                    sheetgen::addWarmLight(frame, at, 0.5 * frame.cols, 0.4 * levels);
+                    sheetgen::addGlare(frame, at, rng.uniform(0.04, 0.08) * frame.cols, levels);
+                }
+                std::snprintf(what, sizeof what, "seed %llu +%d at question %d angle %.0f sigma %.1f marks %s %s",
+                              (unsigned long long)r.seed, levels, q, angle, sigma, r.marks.answers.c_str(),
+                              r.marks.student.c_str());
+                judge(kind, frame, expectedText(card, r.marks), what);
+            }
+        // Light marks: the marked frame taken 55 % of the way from the blank one.
+        for (int i = 0; i < 8; ++i) {
+            const sheetgen::CameraRequest r = request(false);
+            sheetgen::CameraRequest blank = r;
+            blank.marks = {};
+            const cv::Mat marked = sheetgen::renderCameraFrame(r);
+            const cv::Mat paper = sheetgen::renderCameraFrame(blank);
+            cv::Mat light;
+            cv::addWeighted(marked, 0.55, paper, 0.45, 0, light);
+            std::snprintf(what, sizeof what, "seed %llu marks %s %s", (unsigned long long)r.seed,
+                          r.marks.answers.c_str(), r.marks.student.c_str());
+            judge(5, light, expectedText(card, r.marks), what);
+        }
+        for (int kind = 0; kind < kKinds; ++kind) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%-6d %-11s %6d %8d %6d\n", card.code, kinds[kind], counts[kind].right,
+                          counts[kind].refused, counts[kind].wrong);
+            tally += line;
+            total[kind].right += counts[kind].right;
+            total[kind].refused += counts[kind].refused;
+            total[kind].wrong += counts[kind].wrong;
+            wrongTotal += counts[kind].wrong;
+        }
+    }
+    for (int kind = 0; kind < kKinds; ++kind) {
+        char line[96];
+        std::snprintf(line, sizeof line, "all    %-11s %6d %8d %6d\n", kinds[kind], total[kind].right,
+                      total[kind].refused, total[kind].wrong);
+        tally += line;
+    }
+    std::printf("%s", tally.c_str());
+    return wrongTotal == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--spoils") == 0) return spoilsRun(argc >= 3 ? std::atoi(argv[2]) : -1);
     if (argc == 3 && std::strcmp(argv[1], "--mixed") == 0) return mixedRun(std::atoi(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "--accuracy") == 0) {
         std::uint64_t salt = 0;

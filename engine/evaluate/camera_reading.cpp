@@ -61,21 +61,6 @@ constexpr int kDoubtfulPixels = 3;
 
 int truncToInt(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
 
-// The grey of a mark's ink: the mean of its darker half. The whole mean of a
-// small mark is mostly its blurred rim and reads far lighter than its ink.
-double inkGrey(const pix_track* t)
-{
-    std::vector<int> greys;
-    greys.reserve(static_cast<size_t>(std::max(0, t->pixelCount)));
-    for (const pix_plot* p = t->firstPixel; p; p = p->next) greys.push_back(p->grey);
-    if (greys.empty()) return t->meanGrey;
-    const size_t half = (greys.size() + 1) / 2;
-    std::nth_element(greys.begin(), greys.begin() + static_cast<std::ptrdiff_t>(half - 1), greys.end());
-    double sum = 0;
-    for (size_t i = 0; i < half; ++i) sum += greys[i];
-    return sum / static_cast<double>(half);
-}
-
 } // namespace
 
 bool EvaluateZembrikTrack::layoutsReadAlike(int a, int b)
@@ -344,6 +329,7 @@ int EvaluateZembrikTrack::readFrame(const cv::Mat& picture, std::string& text, b
 int EvaluateZembrikTrack::readForm(int code, std::string& text)
 {
     text.clear();
+    own = {};
     const answer_key* key = getAnswerKeys().findKey(code);
     if (!key) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_NO_TIMING_MARKS);
     // Every track is matched to a cell, some more than once.
@@ -407,7 +393,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                     const bool inGrid = columnMarkX[0] - 0.015 < c->centreX &&
                                         c->centreX < columnMarkX[lastColumn] + 0.015 &&
                                         rowMarkY[0] - 0.015 < c->centreY && c->centreY < rowMarkY[lastRow] + 0.015;
-                    const double ink = inkGrey(t);
+                    const double ink = markInkGrey(t);
                     bool darkEnough = ink <= matchedMarkGrey * (1 + darkThresholdFactor);
                     if (!darkEnough) {
                         // The same fraction taken of the contrast with the
@@ -420,10 +406,13 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                     int noChoice = 0;
                     if (inGrid && !darkEnough) {
                         // A filled bubble too light to count: blank or marked
-                        // cannot be told, so the frame is refused, not misread.
-                        if (isCellBubble(matchTrackToCell(t, key, noChoice)))
+                        // cannot be told, so the frame is refused, not misread;
+                        // unless it stands clearly out of the paper round it
+                        // and its blank neighbours do not, as a light pencil's.
+                        if (!isCellBubble(matchTrackToCell(t, key, noChoice)))
+                            tracks.remove(t);
+                        else if (!lightMarkStandsApart(key, t, around->paper))
                             return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_FAINT_MARK);
-                        tracks.remove(t);
                     } else if (!inGrid) {
                         tracks.remove(t);
                     } else if (matchTrackToCell(t, key, noChoice) == 0) {
@@ -458,6 +447,8 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
                key->markCount - cameraMarkCountTolerance <= printedMarkPlaces(tracks);
     }
     if (!fits) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_NO_TIMING_MARKS);
+    if (const SCAN_UNREAD_REASON why = bubblesAgainstTheirPaper(key, matchedMarkGrey); why != SCAN_UNREAD_NONE)
+        return refuse(THRESHOLD_NO_LAYOUT, why);
 
     answer_key* student = cameraStudentKeys.createRecord();
     if (!student) return THRESHOLD_NO_LAYOUT;
@@ -648,6 +639,163 @@ void EvaluateZembrikTrack::markOddTracks(const answer_key* key)
             regions.add(nr);
         }
     }
+}
+
+} // namespace zembrik::engine
+
+namespace zembrik::engine {
+
+bool EvaluateZembrikTrack::bubbleSteps(const answer_key* key, cv::Point2d& stepX, cv::Point2d& stepY) const
+{
+    if (!frameTrack || workImage.empty()) return false;
+    const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
+    // Half a step to the next bubble either way, in the frame's fractions.
+    double halfX = 0, halfY = 0;
+    if (key->keyNumber >= 7) {
+        if (columns < 2 || rows < 2) return false;
+        halfX = (match.columnMarkSeenX[columns - 1] - match.columnMarkSeenX[0]) / (columns - 1) / 2;
+        halfY = (match.rowMarkSeenY[rows - 1] - match.rowMarkSeenY[0]) / (rows - 1) / 2;
+    } else {
+        // The printed-mark card: the nearest other bubble of a row and of a column.
+        double nearX = 1, nearY = 1;
+        for (const answer_key_item* item = key->firstItem; item; item = item->next)
+            for (const answer_key_choice* c = item->firstChoice; c; c = c->next)
+                for (const answer_key_choice* d = c->next; d; d = d->next) {
+                    const double dx = std::fabs(c->centreX - d->centreX), dy = std::fabs(c->centreY - d->centreY);
+                    if (dy < 1e-3 && dx > 1e-3) nearX = std::min(nearX, dx);
+                    if (dx < 1e-3 && dy > 1e-3) nearY = std::min(nearY, dy);
+                }
+        if (nearX >= 1 || nearY >= 1) return false;
+        halfX = nearX / 2;
+        halfY = nearY / 2;
+    }
+    // Half a step in pixels, taken once over eight steps across the middle of the card (the frame
+    // is near enough a parallelogram there, and whole pixels err less over eight).
+    const auto pixelAt = [&](double fx, double fy, cv::Point2d& p) {
+        int x = 0, y = 0;
+        if (!TracksDB::frameRelativeToPixel(frameTrack, fx, fy, x, y, workImage.rows)) return false;
+        p = cv::Point2d(x, y);
+        return true;
+    };
+    cv::Point2d middle, right, below;
+    if (!pixelAt(0.5 - 4 * halfX, 0.5 - 4 * halfY, middle) || !pixelAt(0.5 + 4 * halfX, 0.5 - 4 * halfY, right) ||
+        !pixelAt(0.5 - 4 * halfX, 0.5 + 4 * halfY, below))
+        return false;
+    stepX = (right - middle) / 8;
+    stepY = (below - middle) / 8;
+    return true;
+}
+
+int EvaluateZembrikTrack::workGrey(int x, int y) const
+{
+    x = std::clamp(x, 0, workImage.cols - 1);
+    y = std::clamp(y, 0, workImage.rows - 1);
+    return greyOfBgr(workImage.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
+}
+
+int EvaluateZembrikTrack::paperRound(int x, int y, cv::Point2d stepX, cv::Point2d stepY) const
+{
+    std::array<int, 8> ring{};
+    std::size_t n = 0;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+            if (i != 0 || j != 0)
+                ring[n++] = workGrey(x + static_cast<int>(std::lround(i * stepX.x + j * stepY.x)),
+                                     y + static_cast<int>(std::lround(i * stepX.y + j * stepY.y)));
+    const auto mid = ring.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::nth_element(ring.begin(), mid, ring.end());
+    return *mid;
+}
+
+bool EvaluateZembrikTrack::lightMarkStandsApart(const answer_key* key, const pix_track* t, double paper) const
+{
+    const answer_key_choice* c = t->choice;
+    const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
+    if (!c || key->keyNumber < 7 || !(paper > matchedMarkGrey)) return false;
+    cv::Point2d stepX, stepY;
+    if (!bubbleSteps(key, stepX, stepY)) return false;
+    // How far a bubble's centre stands below the paper round it.
+    const auto standsOut = [&](int column, int row, double& by) {
+        if (column < 1 || column > columns || row < 1 || row > rows) return false;
+        int x = 0, y = 0;
+        if (!TracksDB::frameRelativeToPixel(frameTrack, match.columnMarkSeenX[column - 1], match.rowMarkSeenY[row - 1],
+                                            x, y, workImage.rows))
+            return false;
+        int sum = 0, count = 0;
+        for (int yy = y - workScale; yy <= y + workScale; ++yy)
+            for (int xx = x - workScale; xx <= x + workScale; ++xx, ++count) sum += workGrey(xx, yy);
+        by = paperRound(x, y, stepX, stepY) - static_cast<double>(sum) / count;
+        return true;
+    };
+    double mark = 0;
+    // Most of what the slider asks of a mark against the sheet's paper, asked here of the paper
+    // right round it, where neither shadow nor glare lends a mark contrast.
+    if (!standsOut(c->gridX, c->gridY, mark) || mark < 0.8 * (paper - matchedMarkGrey) / (1 + darkThresholdFactor))
+        return false;
+    // The blank bubbles beside it stand out far less: a shadow or a smear darkens them alike.
+    std::vector<double> beside;
+    for (int dc = -2; dc <= 2; ++dc)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if ((dc != 0 && dr != 0) || (dc == 0 && dr == 0)) continue;
+            const answer_key_choice* other = cellIndex.find(key, c->gridX + dc, c->gridY + dr);
+            double by = 0;
+            if (other && isCellBubble(other->type) && standsOut(c->gridX + dc, c->gridY + dr, by)) beside.push_back(by);
+        }
+    if (beside.size() < 2) return false;
+    const auto mid = beside.begin() + static_cast<std::ptrdiff_t>(beside.size() / 2);
+    std::nth_element(beside.begin(), mid, beside.end());
+    return *mid <= 0.4 * mark;
+}
+
+SCAN_UNREAD_REASON EvaluateZembrikTrack::bubblesAgainstTheirPaper(const answer_key* key, double ink) const
+{
+    const bool onGrid = key->keyNumber >= 7;
+    const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
+    cv::Point2d stepX, stepY;
+    if (!bubbleSteps(key, stepX, stepY)) return SCAN_UNREAD_NONE;
+    struct Bubble {
+        std::pair<double, double> cell;
+        int around, darkest;
+    };
+    std::vector<Bubble> bubbles;
+    const int reach = workScale;
+    for (const answer_key_item* item = key->firstItem; item; item = item->next)
+        for (const answer_key_choice* c = item->firstChoice; c; c = c->next) {
+            if (!isCellBubble(c->type) || c->valueCode == 0) continue;
+            double fx = c->centreX, fy = c->centreY;
+            if (onGrid) {
+                if (c->gridX < 1 || c->gridX > columns || c->gridY < 1 || c->gridY > rows) continue;
+                fx = match.columnMarkSeenX[c->gridX - 1];
+                fy = match.rowMarkSeenY[c->gridY - 1];
+            }
+            int x = 0, y = 0;
+            if (!TracksDB::frameRelativeToPixel(frameTrack, fx, fy, x, y, workImage.rows)) continue;
+            const int around = paperRound(x, y, stepX, stepY);
+            constexpr int kWhite = 250;
+            if (around >= kWhite) return SCAN_UNREAD_WASHED_OUT;
+            int darkest = 255;
+            for (int yy = y - reach; yy <= y + reach; ++yy)
+                for (int xx = x - reach; xx <= x + reach; ++xx) darkest = std::min(darkest, workGrey(xx, yy));
+            bubbles.push_back({{onGrid ? c->gridX : c->centreX, onGrid ? c->gridY : c->centreY}, around, darkest});
+        }
+    if (bubbles.empty()) return SCAN_UNREAD_NONE;
+    // The sheet's paper: the middle of the paper round every bubble.
+    std::vector<int> rounds;
+    rounds.reserve(bubbles.size());
+    for (const Bubble& b : bubbles) rounds.push_back(b.around);
+    const auto mid = rounds.begin() + static_cast<std::ptrdiff_t>(rounds.size() / 2);
+    std::nth_element(rounds.begin(), mid, rounds.end());
+    const double paper = *mid;
+    if (!(paper > ink)) return SCAN_UNREAD_NONE;
+    const double lost = (paper - ink) / 2;
+    std::vector<std::pair<double, double>> marked;
+    for (const pix_track* t = tracks.first; t; t = t->next)
+        if (const answer_key_choice* c = t->choice; c && c->valueCode != 0 && isCellBubble(c->type))
+            marked.emplace_back(onGrid ? c->gridX : c->centreX, onGrid ? c->gridY : c->centreY);
+    for (const Bubble& b : bubbles)
+        if (b.around - b.darkest > lost && std::find(marked.begin(), marked.end(), b.cell) == marked.end())
+            return SCAN_UNREAD_DOUBTFUL_BUBBLES;
+    return SCAN_UNREAD_NONE;
 }
 
 } // namespace zembrik::engine

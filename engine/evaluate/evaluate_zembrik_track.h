@@ -49,6 +49,35 @@ private:
     // evaluateImage's reading with the layout or candidates as set, in both
     // turns; `cardInView` is set when a card's frame was found but no grid.
     int readFrame(const cv::Mat& picture, std::string& text, bool& cardInView);
+    // What the card's own marks look like, taken once a reading first compares two marks: a
+    // smudge is judged against them, not against the mark it competes with.
+    struct OwnMarks {
+        bool found = false;
+        double pixels = 0; // the median mark's pixel count
+        double ink = 0;    // the median mark's ink grey
+        double paper = 255;
+    };
+    const OwnMarks& ownMarks();
+    // The grey of a mark's ink: the mean of its darker half.
+    static double markInkGrey(const pix_track* t);
+    // Clearly no mark beside the card's own: far smaller, or far nearer the paper.
+    bool smudge(const pix_track* t);
+    OwnMarks own;
+    // Half a step to the next bubble across and down, in work pixels.
+    bool bubbleSteps(const answer_key* key, cv::Point2d& stepX, cv::Point2d& stepY) const;
+    int workGrey(int x, int y) const;
+    // The paper round the bubble centred at (x, y): the median of eight points half a step out.
+    int paperRound(int x, int y, cv::Point2d stepX, cv::Point2d stepY) const;
+    // A mark on a timing-mark card lighter than the card's ink that still stands out of the paper
+    // round it by a good part of the sheet's contrast, where the bubbles beside it do not.
+    bool lightMarkStandsApart(const answer_key* key, const pix_track* t, double paper) const;
+    // Each bubble's centre against the paper right round it, between it and its neighbours, where
+    // a glare or a shadow lifts or lowers both alike: SCAN_UNREAD_WASHED_OUT when that paper is at
+    // white (a mark under it may be as light as the paper), SCAN_UNREAD_DOUBTFUL_BUBBLES when a
+    // bubble without a taken mark stands out of it by half the contrast of the sheet's paper
+    // (the middle of every bubble's) and `ink`,
+    // else SCAN_UNREAD_NONE.
+    SCAN_UNREAD_REASON bubblesAgainstTheirPaper(const answer_key* key, double ink) const;
 
     // On the heap: an engine may be built on a worker thread's stack.
     std::unique_ptr<unsigned char[]> imageBits;

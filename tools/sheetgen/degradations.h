@@ -38,6 +38,14 @@ cv::Mat jpegRoundTrip(const cv::Mat& img, int quality);
 // falling off as a Gaussian of `radius` pixels (saturating at white).
 void addGlare(cv::Mat& img, cv::Point2d centre, double radius, double levels);
 
+// A window's reflection: a band through `through` at `degrees` from the horizontal, brightened by
+// `levels` along its line and falling off as a Gaussian of `sigma` pixels across it.
+void addGlareBand(cv::Mat& img, cv::Point2d through, double degrees, double sigma, double levels);
+
+// A warm lamp's light on a colour picture: brighter towards `centre` (a Gaussian of `radius`),
+// red most and blue least, by up to `levels` on the red channel.
+void addWarmLight(cv::Mat& img, cv::Point2d centre, double radius, double levels);
+
 // A fold across the picture along the row `y`: darker by `depth` (0..1, a fraction of the pixel's
 // grey) at the fold, falling off as a Gaussian of `sigma` pixels, with a thin crease line of
 // `creaseDepth` along the fold itself.

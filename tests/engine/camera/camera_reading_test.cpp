@@ -761,6 +761,11 @@ struct DoubleMark {
     char second;
     int digit; // 0-based position
     char secondDigit;
+    double rotate = 1;
+    double tilt = 0;
+    double noise = 0;
+    int jpegQuality = 0; // 0: the frame as laid over
+    char booklet = 0;
 };
 
 class DoubleMarks : public CameraReading, public ::testing::WithParamInterface<DoubleMark> {};
@@ -773,12 +778,16 @@ TEST_P(DoubleMarks, ReadAsUnknown)
     first.seed = c.seed;
     first.marks.answers = c.answers;
     first.marks.student = c.student;
-    first.degradations.rotateDegrees = 1;
+    first.marks.booklet = c.booklet;
+    first.degradations.rotateDegrees = c.rotate;
+    first.degradations.perspective = c.tilt;
+    first.degradations.noiseSigma = c.noise;
     sheetgen::CameraRequest second = first;
     second.marks.answers[c.question - 1] = c.second;
     second.marks.student[c.digit] = c.secondDigit;
     cv::Mat both;
     cv::min(sheetgen::renderCameraFrame(first), sheetgen::renderCameraFrame(second), both);
+    if (c.jpegQuality > 0) both = sheetgen::jpegRoundTrip(both, c.jpegQuality);
     std::string want = expectedOfCard(c.card, first.marks);
     const int digits = sheetgen::cameraCard(c.card).studentDigits;
     const std::size_t number = 1 + std::to_string(digits).size();
@@ -789,21 +798,64 @@ TEST_P(DoubleMarks, ReadAsUnknown)
     EXPECT_EQ(text, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, DoubleMarks,
-                         ::testing::Values(DoubleMark{3, "CEABDDBEACBDAECBBADE", "2718", 41, 1, 'E', 1, '3'},
-                                           DoubleMark{3, "DBCAEEACBDDBCAEEACBD", "6094", 907, 12, 'A', 3, '0'},
-                                           DoubleMark{3, "ABDCEBBECDDCECDAEAAB", "1186", 77, 20, 'D', 0, '9'},
-                                           DoubleMark{24, "CEABDDBEACBDAECBBADE", "2718", 41, 1, 'E', 1, '3'},
-                                           DoubleMark{19, "DBCAADCBDDBCAADCBBCD", "6094", 907, 12, 'A', 3, '0'}));
+INSTANTIATE_TEST_SUITE_P(
+    Cards, DoubleMarks,
+    ::testing::Values(DoubleMark{3, "CEABDDBEACBDAECBBADE", "2718", 41, 1, 'E', 1, '3'},
+                      DoubleMark{3, "DBCAEEACBDDBCAEEACBD", "6094", 907, 12, 'A', 3, '0'},
+                      DoubleMark{3, "ABDCEBBECDDCECDAEAAB", "1186", 77, 20, 'D', 0, '9'},
+                      DoubleMark{24, "CEABDDBEACBDAECBBADE", "2718", 41, 1, 'E', 1, '3'},
+                      DoubleMark{19, "DBCAADCBDDBCAADCBBCD", "6094", 907, 12, 'A', 3, '0'},
+                      // Two marks of one item that differ in size or grey as a phone
+                      // shows them, on cards read by their timing marks.
+                      DoubleMark{16, "BBBABCAACCBCBC__AC_CACCCB_AAABAACBCCC__BCB_CACAACBB_BBBCCBB_", "9421", 30023, 28,
+                                 'B', 2, '1', 0, 0, 0, 88, 'A'},
+                      DoubleMark{54, "DCBAAAEDAACBADEDCDEABEAEBDDECCEBDEEEACBEBECADBAAEE", "5632", 2080739725, 5, 'B',
+                                 0, '8', -3.275, 0, 3, 88},
+                      DoubleMark{15,
+                                 "DAACBBCEBADCEEDDCEAACBCCCDBCADBADCACBEDDDDDEBEBECAABDAEAEADECACAE"
+                                 "CBBCDACCEDACBEAABBAEADBECBBCBBCEEBDBAACADACCCEBADBBCDBCEECDB",
+                                 "4481", 213568014, 2, 'B', 1, '3', 3.309, 0, 3, 0, 'C'},
+                      DoubleMark{32,
+                                 "ADBABCBACACADBDBDCCCCDADDDDCBABDDACBCDDBBDDCABCDCDBCBADCABABCDDBAB"
+                                 "DBABBBDADADAACADBACAACCADDDABBAABDBCABDCACBABCDACBDDACACDADCABDCCC"
+                                 "ABDACCBCCDBBBCBDAADACCDABBCB",
+                                 "8050", 2564437473, 14, 'D', 1, '6', -1.842}));
+
+// A frame of `code` with marks drawn from `marksSeed`: up to 40 answers, some blank, every digit, and
+// `booklet` where the card has one.
+sheetgen::CameraRequest seededRequest(int code, std::uint64_t seed, std::uint64_t marksSeed, char booklet)
+{
+    const sheetgen::CameraCard& card = sheetgen::cameraCard(code);
+    sheetgen::CameraRequest request;
+    request.card = code;
+    request.seed = seed;
+    cv::RNG rng(marksSeed);
+    for (int q = 0; q < std::min(card.questions, 40); ++q) {
+        const int v = rng.uniform(0, card.choices + 1);
+        request.marks.answers += v == card.choices ? '_' : char('A' + v);
+    }
+    for (int d = 0; d < card.studentDigits; ++d) request.marks.student += char('0' + rng.uniform(0, 10));
+    if (card.booklet) request.marks.booklet = booklet;
+    return request;
+}
 
 // A lamp's round glare over the answers: the paper goes white at its centre and the marks under it
 // grey, or nearly white under the strongest. Each frame is read as marked or refused, never with a
 // mark lost. Marks come from the seed.
+enum class GlareShape {
+    Spot,
+    Band,     // a window's reflection at a slant
+    TwoSpots, // the second over the question five further on
+    WarmLamp, // a lamp's warm light round a spot
+};
+
 struct Glare {
     int card;
     std::uint64_t seed;
     int question; // the glare's centre: this question's first choice
     double levels;
+    GlareShape shape = GlareShape::Spot;
+    double degrees = 0; // a band's slant
 };
 
 class GlaredFrames : public CameraReading, public ::testing::WithParamInterface<Glare> {};
@@ -812,22 +864,32 @@ TEST_P(GlaredFrames, ReadAsMarkedOrRefused)
 {
     const Glare& c = GetParam();
     const sheetgen::CameraCard& card = sheetgen::cameraCard(c.card);
-    sheetgen::CameraRequest request;
-    request.card = c.card;
-    request.seed = c.seed;
-    cv::RNG rng(c.seed * 31 + static_cast<std::uint64_t>(c.card));
-    for (int q = 0; q < std::min(card.questions, 40); ++q) {
-        const int v = rng.uniform(0, card.choices + 1);
-        request.marks.answers += v == card.choices ? '_' : char('A' + v);
-    }
-    for (int d = 0; d < card.studentDigits; ++d) request.marks.student += char('0' + rng.uniform(0, 10));
-    if (card.booklet) request.marks.booklet = 'B';
+    sheetgen::CameraRequest request =
+        seededRequest(c.card, c.seed, c.seed * 31 + static_cast<std::uint64_t>(c.card), 'B');
     cv::Mat cardToFrame;
     cv::Mat frame = sheetgen::renderCameraFrame(request, &cardToFrame);
     const sheetgen::CardGeometry g = sheetgen::cardGeometry(card);
-    const auto [column, row] = g.questionCell(c.question, 0);
-    const sheetgen::PagePoint cell = g.cellCentre(column, row);
-    sheetgen::addGlare(frame, sheetgen::mapPoint(cardToFrame, {cell.x, cell.y}), 0.1 * frame.cols, c.levels);
+    const auto at = [&](int question) {
+        const auto [column, row] = g.questionCell((question - 1) % card.questions + 1, 0);
+        const sheetgen::PagePoint cell = g.cellCentre(column, row);
+        return sheetgen::mapPoint(cardToFrame, {cell.x, cell.y});
+    };
+    switch (c.shape) {
+    case GlareShape::Spot:
+        sheetgen::addGlare(frame, at(c.question), 0.1 * frame.cols, c.levels);
+        break;
+    case GlareShape::Band:
+        sheetgen::addGlareBand(frame, at(c.question), c.degrees, 0.025 * frame.rows, c.levels);
+        break;
+    case GlareShape::TwoSpots:
+        sheetgen::addGlare(frame, at(c.question), 0.06 * frame.cols, c.levels);
+        sheetgen::addGlare(frame, at(c.question + 5), 0.06 * frame.cols, c.levels);
+        break;
+    case GlareShape::WarmLamp:
+        sheetgen::addWarmLight(frame, at(c.question), 0.5 * frame.cols, 0.4 * c.levels);
+        sheetgen::addGlare(frame, at(c.question), 0.06 * frame.cols, c.levels);
+        break;
+    }
     std::string text;
     const int result = read(frame, c.card, text);
     SCOPED_TRACE(testing::Message() << "card " << c.card << " seed " << c.seed << " glare " << c.levels);
@@ -840,7 +902,39 @@ TEST_P(GlaredFrames, ReadAsMarkedOrRefused)
 INSTANTIATE_TEST_SUITE_P(Cards, GlaredFrames,
                          ::testing::Values(Glare{19, 202, 1, 90}, Glare{67, 101, 13, 100}, Glare{21, 303, 19, 110},
                                            Glare{24, 202, 7, 100}, Glare{15, 101, 25, 100}, Glare{52, 303, 13, 110},
-                                           Glare{36, 101, 19, 90}, Glare{21, 202, 16, 150}, Glare{19, 101, 13, 170}));
+                                           Glare{36, 101, 19, 90}, Glare{21, 202, 16, 150}, Glare{19, 101, 13, 170},
+                                           Glare{42, 34113, 9, 100, GlareShape::Band, 10},
+                                           Glare{3, 519, 4, 80, GlareShape::Band, 0},
+                                           Glare{3, 524, 6, 100, GlareShape::TwoSpots},
+                                           Glare{3, 529, 15, 100, GlareShape::WarmLamp}));
+
+// Marks of a pupil who writes lightly: each frame taken 55 % of the way from the blank card to the
+// marked one, the marks plainly grey on the paper. They read as marked.
+struct LightMarks {
+    int card;
+    std::uint64_t seed;
+    double rotate;
+};
+
+class LightlyMarkedFrames : public CameraReading, public ::testing::WithParamInterface<LightMarks> {};
+
+TEST_P(LightlyMarkedFrames, ReadAsMarked)
+{
+    const LightMarks& c = GetParam();
+    sheetgen::CameraRequest request = seededRequest(c.card, c.seed, c.seed, 'C');
+    request.degradations.rotateDegrees = c.rotate;
+    sheetgen::CameraRequest blank = request;
+    blank.marks = {};
+    cv::Mat light;
+    cv::addWeighted(sheetgen::renderCameraFrame(request), 0.55, sheetgen::renderCameraFrame(blank), 0.45, 0, light);
+    std::string text;
+    ASSERT_EQ(read(light, c.card, text), 0) << "card " << c.card;
+    EXPECT_EQ(text, expectedOfCard(c.card, request.marks));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, LightlyMarkedFrames,
+                         ::testing::Values(LightMarks{27, 601, 1}, LightMarks{47, 603, 0.5}, LightMarks{44, 607, -3},
+                                           LightMarks{10, 608, 1.5}));
 
 } // namespace
 

@@ -353,18 +353,26 @@ TEST(EngineObjects, CameraCompareMarks)
     QuietStderr quiet;
     EvaluateZembrikTrack e;
     EngineProbe::dupDifference(e) = 10;
+    // The card's own marks: 20 pixels of grey 50 on white.
     pix_track* a = markWithChoice(e.getTracks(), 3, 3, 20, 50);
     pix_track* same = markWithChoice(e.getTracks(), 3, 3, 20, 50);
     pix_track* big = markWithChoice(e.getTracks(), 4, 3, 40, 50);
     pix_track* pale = markWithChoice(e.getTracks(), 4, 3, 20, 70);
     pix_track* close = markWithChoice(e.getTracks(), 4, 3, 20, 55);
+    pix_track* speck = markWithChoice(e.getTracks(), 5, 3, 6, 50);
+    pix_track* smear = markWithChoice(e.getTracks(), 5, 3, 20, 190);
     EXPECT_EQ(e.compareMarks(nullptr, a, same), 10);
     EXPECT_EQ(e.compareMarks(nullptr, same, a), 10);
-    EXPECT_EQ(e.compareMarks(nullptr, a, big), -1);
-    EXPECT_EQ(e.compareMarks(nullptr, big, a), 1);
-    EXPECT_EQ(e.compareMarks(nullptr, a, pale), 1);
-    EXPECT_EQ(e.compareMarks(nullptr, pale, a), -1);
-    EXPECT_EQ(e.compareMarks(nullptr, a, close), 0); // same place on the grid
+    // Two marks of the card's kind are a double mark, however much they differ.
+    for (pix_track* other : {big, pale, close}) {
+        EXPECT_EQ(e.compareMarks(nullptr, a, other), 0);
+        EXPECT_EQ(e.compareMarks(nullptr, other, a), 0);
+    }
+    // A speck or a smear beside a mark gives way to it.
+    for (pix_track* smudge : {speck, smear}) {
+        EXPECT_EQ(e.compareMarks(nullptr, a, smudge), 1);
+        EXPECT_EQ(e.compareMarks(nullptr, smudge, a), -1);
+    }
     pix_track bare{};
     EXPECT_EQ(e.compareMarks(nullptr, &bare, a), -20);
     EXPECT_EQ(e.compareMarks(nullptr, a, &bare), 20);
