@@ -771,8 +771,6 @@ SCAN_UNREAD_REASON EvaluateZembrikTrack::bubblesAgainstTheirPaper(const answer_k
             int x = 0, y = 0;
             if (!TracksDB::frameRelativeToPixel(frameTrack, fx, fy, x, y, workImage.rows)) continue;
             const int around = paperRound(x, y, stepX, stepY);
-            constexpr int kWhite = 250;
-            if (around >= kWhite) return SCAN_UNREAD_WASHED_OUT;
             int darkest = 255;
             for (int yy = y - reach; yy <= y + reach; ++yy)
                 for (int xx = x - reach; xx <= x + reach; ++xx) darkest = std::min(darkest, workGrey(xx, yy));
@@ -786,6 +784,12 @@ SCAN_UNREAD_REASON EvaluateZembrikTrack::bubblesAgainstTheirPaper(const answer_k
     const auto mid = rounds.begin() + static_cast<std::ptrdiff_t>(rounds.size() / 2);
     std::nth_element(rounds.begin(), mid, rounds.end());
     const double paper = *mid;
+    // Paper at white round some bubbles and not round the rest is glare, and a mark under it may be
+    // as light as the paper. Paper white all over is an evenly lit sheet, a clean print or a scan.
+    constexpr int kWhite = 250;
+    if (paper < kWhite)
+        for (const Bubble& b : bubbles)
+            if (b.around >= kWhite) return SCAN_UNREAD_WASHED_OUT;
     if (!(paper > ink)) return SCAN_UNREAD_NONE;
     const double lost = (paper - ink) / 2;
     std::vector<std::pair<double, double>> marked;

@@ -73,7 +73,8 @@ private:
     bool lightMarkStandsApart(const answer_key* key, const pix_track* t, double paper) const;
     // Each bubble's centre against the paper right round it, between it and its neighbours, where
     // a glare or a shadow lifts or lowers both alike: SCAN_UNREAD_WASHED_OUT when that paper is at
-    // white (a mark under it may be as light as the paper), SCAN_UNREAD_DOUBTFUL_BUBBLES when a
+    // white round some bubbles while the sheet's is not (a mark under it may be as light as the
+    // paper), SCAN_UNREAD_DOUBTFUL_BUBBLES when a
     // bubble without a taken mark stands out of it by half the contrast of the sheet's paper
     // (the middle of every bubble's) and `ink`,
     // else SCAN_UNREAD_NONE.

@@ -936,6 +936,22 @@ INSTANTIATE_TEST_SUITE_P(Cards, LightlyMarkedFrames,
                          ::testing::Values(LightMarks{27, 601, 1}, LightMarks{47, 603, 0.5}, LightMarks{44, 607, -3},
                                            LightMarks{10, 608, 1.5}));
 
+TEST_F(CameraReading, EvenlyWhitePaperReadsAsMarked)
+{
+    // A frame lit evenly enough that its paper is white all over, as a clean print or a scan
+    // shows it: no glare to refuse it for.
+    for (const int code : {3, 27, 15}) {
+        sheetgen::CameraRequest request = seededRequest(code, 611, 611, 'B');
+        cv::Mat frame = sheetgen::renderCameraFrame(request);
+        double paper = 0;
+        cv::minMaxLoc(frame.reshape(1), nullptr, &paper);
+        frame.convertTo(frame, -1, 1, 255 - paper + 10);
+        std::string text;
+        ASSERT_EQ(read(frame, code, text), 0) << "card " << code;
+        EXPECT_EQ(text, expectedOfCard(code, request.marks));
+    }
+}
+
 } // namespace
 
 namespace {
