@@ -30,6 +30,7 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,18 @@
 #include "sheetgen/camera_cards.h"
 #include "sheetgen/degradations.h"
 #include "sheetgen/sheet_geometry.h"
+
+namespace {
+
+// A figure for the lines the sweep prints, with a point on every desktop.
+std::string Fixed(double value, int decimals)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+    return std::string(text, end);
+}
+
+} // namespace
 
 namespace fs = std::filesystem;
 namespace sheetgen = zembrik::sheetgen;
@@ -363,9 +376,9 @@ int spoilsRun(int only)
                     sheetgen::addWarmLight(frame, at, 0.5 * frame.cols, 0.4 * levels);
                     sheetgen::addGlare(frame, at, rng.uniform(0.04, 0.08) * frame.cols, levels);
                 }
-                std::snprintf(what, sizeof what, "seed %llu +%d at question %d angle %.0f sigma %.1f marks %s %s",
-                              (unsigned long long)r.seed, levels, q, angle, sigma, r.marks.answers.c_str(),
-                              r.marks.student.c_str());
+                std::snprintf(what, sizeof what, "seed %llu +%d at question %d angle %s sigma %s marks %s %s",
+                              (unsigned long long)r.seed, levels, q, Fixed(angle, 0).c_str(), Fixed(sigma, 1).c_str(),
+                              r.marks.answers.c_str(), r.marks.student.c_str());
                 judge(kind, frame, expectedText(card, r.marks), what);
             }
         // Light marks: the marked frame taken 55 % of the way from the blank one.
