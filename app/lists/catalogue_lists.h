@@ -70,6 +70,9 @@ public:
     std::function<void()> clearCurrentOwnExam;
     // The own exam's sitting lost a sheet on the Scans tab: its row shows the new count.
     std::function<void(const ExamInstance&)> ownSittingSheetsChanged;
+    // Selects the current own exam again (its grade and sitting), as a school
+    // choice does for the catalogue exam.
+    std::function<void()> reselectOwnExam;
 
     // Working context: the window's current records, shared with its other parts.
     CurrentSelections& selections;
@@ -179,13 +182,12 @@ private:
     void ClearReportRequests();
     void RefillClassSelect(int schoolId);
     // The sitting the Scans tab lists, scores, shows and deletes in: the own
-    // exam's while one is current, else the catalogue exam's. An own sitting
-    // is shown for a chosen school only, as it is read.
+    // exam's while one is current, else the catalogue exam's; with no school
+    // chosen, in every school's pupils alike.
     Exam* ShownExam() const { return selections.CurrentMyExam != nullptr ? selections.CurrentMyExam : CurrentExam; }
     ExamInstance* ShownInstance() const
     {
-        if (selections.CurrentMyExam == nullptr) return CurrentInstance;
-        return CurrentSchool != nullptr ? selections.CurrentMyInstance : nullptr;
+        return selections.CurrentMyExam != nullptr ? selections.CurrentMyInstance : CurrentInstance;
     }
     int UserClassId() const { return user_.CID; }
     // The student rows of the school and class under the current filters.

@@ -82,6 +82,12 @@ OwnExamLists::OwnExamLists(const OwnExamListsHost& host, QObject* parent)
         ShowSittingCounts(host_.instanceGrid, instanceRows_, instance);
         SetResultButtons(CurrentMyInstance);
     };
+    host_.catalogue->reselectOwnExam = [this] {
+        const int instanceRow = host_.instanceGrid->selectedRow();
+        MyExamListGridSelectCell(host_.examGrid->selectedRow());
+        SelectRow(host_.instanceGrid, instanceRow);
+        ShowSelectedMyExamLabel();
+    };
     for (CellGridView* g : {host_.examGrid, host_.instanceGrid}) {
         g->setFocusPolicy(Qt::StrongFocus);
         g->installEventFilter(this);
@@ -395,20 +401,18 @@ void OwnExamLists::MyExamListGridSelectCell(int row)
         CurrentMyInstance = chosen;
     }
 
-    if (CurrentMyExam != nullptr && CurrentMyInstance != nullptr && cat.CurrentSchool != nullptr) {
-        // Lists the pupils of the exam's grade and scores them in the sitting.
+    if (CurrentMyExam != nullptr && CurrentMyInstance != nullptr) {
+        // Lists the pupils of the exam's grade and scores them in the sitting
+        // (every school's with none chosen, as for a catalogue sitting); a
+        // sheet is read for a chosen school only.
         ApplyStudentGrade(CurrentMyExam->GradeID);
         SetResultButtons(CurrentMyInstance);
         UpdateMyExamInstanceButtons();
-        SetWanted(StartMyScanBtn, true);
+        SetWanted(StartMyScanBtn, cat.CurrentSchool != nullptr);
     } else {
-        if (CurrentMyExam != nullptr && CurrentMyInstance != nullptr) {
-            SetResultButtons(CurrentMyInstance);
-        } else {
-            SetWanted(ExportMyExamOpticalBtn, false);
-            SetWanted(SaveMyDatabaseBtn, false);
-            if (CurrentMyExam != nullptr) ApplyStudentGrade(CurrentMyExam->GradeID);
-        }
+        SetWanted(ExportMyExamOpticalBtn, false);
+        SetWanted(SaveMyDatabaseBtn, false);
+        if (CurrentMyExam != nullptr) ApplyStudentGrade(CurrentMyExam->GradeID);
         cat.ClearResultColumns();
         SetWanted(StartMyScanBtn, false);
     }
@@ -682,14 +686,9 @@ void OwnExamLists::MySchoolSelectChange()
     CatalogueLists& cat = *host_.catalogue;
     if (MySchoolSelect->count() < 2) return;
     cat.SchoolSelect->setCurrentIndex(MySchoolSelect->currentIndex());
+    // The school choice selects the own exam again.
     cat.SchoolSelectChange();
     if (MySchoolSelect->currentIndex() <= 0) SetWanted(SaveMyDatabaseBtn, false);
-    if (CurrentMyExam != nullptr) {
-        const int instanceRow = host_.instanceGrid->selectedRow();
-        MyExamListGridSelectCell(host_.examGrid->selectedRow());
-        SelectRow(host_.instanceGrid, instanceRow);
-        ShowSelectedMyExamLabel();
-    }
 }
 
 void OwnExamLists::ResetForUser()

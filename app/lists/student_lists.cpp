@@ -396,6 +396,7 @@ void CatalogueLists::SchoolSelectChange()
     StudentGradeFilter = grade;
     StGradeSelect->setCurrentIndex(0);
     if (!examFills) FillSortedStudentList(s, UserClassId() > 0 ? UserClassId() : 0);
+    if (selections.CurrentMyExam != nullptr && reselectOwnExam) reselectOwnExam();
     if (CurrentExam != nullptr) {
         ExamListGridSelectCell(examRow);
         ShowSelectedExamLabel();

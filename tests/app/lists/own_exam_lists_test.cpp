@@ -331,5 +331,53 @@ TEST_F(OwnExamListsTest, DemoLoginShowsTheMyExamsTabInBothLanguages)
     QLocale::setDefault(QLocale::c());
 }
 
+TEST_F(OwnExamListsTest, WithNoSchoolChosenAnOwnSittingIsScoredAndAChosenSchoolKeepsTheExamsGrade)
+{
+    // Logged in, no school chosen: the Reading tab lists every school's pupils.
+    datagen::Generate(Lists(), {datagen::Preset::Demo, 1});
+    User u{};
+    u.UserID = 1;
+    u.UserType = 8;
+    u.SendMyExamResultsAuthorized = 1;
+    main.FillListsAfterLogin(u, nullptr);
+    CatalogueLists& c = main.catalogueLists();
+    OwnExamLists& o = main.ownExamLists();
+    ASSERT_EQ(c.CurrentSchool, nullptr);
+    Exam* exam = FindMyExam(Lists(), 1);
+    o.MyExamListGridSelectCell(RowOf(o.examRows(), 1));
+    o.MyInstanceListGridSelectCell(1);
+    ExamInstance* sitting = exam->instances.head;
+    ASSERT_EQ(o.CurrentMyInstance, sitting);
+    const int examGrade = c.StGradeSelect->currentIndex();
+    int firstScored = 0;
+    auto scoredRows = [&] {
+        int scored = 0;
+        for (std::size_t i = 0; i < c.studentRows().size(); ++i) {
+            const ListRow& r = c.studentRows()[i];
+            const bool sheet = CountedSheet(exam, sitting, r.id) != nullptr;
+            EXPECT_EQ(r.cells[10].isEmpty(), !sheet) << "pupil " << r.id;
+            if (sheet && firstScored == 0) firstScored = static_cast<int>(i) + 1;
+            scored += sheet ? 1 : 0;
+        }
+        return scored;
+    };
+    EXPECT_GT(scoredRows(), 1);
+    c.StudentList1SelectCell(firstScored);
+    EXPECT_TRUE(c.answerView().shown);
+    EXPECT_TRUE(c.DeleteResultBtn->isEnabled());
+    // Reading needs a school, showing does not.
+    EXPECT_FALSE(o.StartMyScanBtn->isEnabled());
+
+    // A school chosen on the Reading tab keeps the exam's grade and sitting.
+    c.SchoolSelect->setCurrentIndex(1);
+    c.SchoolSelectChange();
+    ASSERT_NE(c.CurrentSchool, nullptr);
+    EXPECT_EQ(c.StGradeSelect->currentIndex(), examGrade);
+    EXPECT_EQ(o.CurrentMyInstance, sitting);
+    EXPECT_TRUE(o.SelectedMyExamLbl->text().endsWith(QString::fromStdU16String(sitting->ITS.str())));
+    EXPECT_GT(scoredRows(), 1);
+    EXPECT_TRUE(o.StartMyScanBtn->isEnabled());
+}
+
 } // namespace
 } // namespace zembrik
