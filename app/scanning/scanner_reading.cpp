@@ -19,8 +19,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <system_error>
 
 namespace zembrik {
 namespace {
@@ -42,6 +45,8 @@ std::filesystem::path Utf8ToPath(const std::string& text)
 // copy), or not at all when no copy can be made (the file, the reason).
 constexpr UiTextRef kOutsideFileCopiedText{"NoForm", "ScanDeviceTexts", 6, "ss"};
 constexpr UiTextRef kOutsideFileNotCopiedText{"NoForm", "ScanDeviceTexts", 7, "ss"};
+// A preview reads a copy: the file, why no copy could be made.
+constexpr UiTextRef kPreviewNotCopiedText{"NoForm", "ScanDeviceTexts", 8, "ss"};
 
 bool InFolder(const std::filesystem::path& file, const std::filesystem::path& folder)
 {
@@ -80,6 +85,7 @@ ScannerReading::ScannerReading(ScannerReadingHost host, QObject* parent) : QObje
 ScannerReading::~ScannerReading()
 {
     if (worker_.joinable()) worker_.join();
+    EndPreview();
 }
 
 long long ScannerReading::Now() const
@@ -134,11 +140,14 @@ bool ScannerReading::StartScannerEvaluation(const std::filesystem::path& path, b
     // opened the folder.
     if (!continueFlag && !search_) TakeRunTarget();
     // A read files its scan beside it: a file chosen elsewhere is read from
-    // a copy in the scan folder and stays as it is. A preview puts its scan
-    // back and reads it where it lies.
-    std::filesystem::path image = path;
+    // a copy in the scan folder and stays as it is. A preview changes
+    // nothing anywhere: it reads a copy of its own.
+    std::filesystem::path image = path, readFrom = path;
     std::u16string note;
-    if (!tab.testModeChecked && !InFolder(path, ScanFolder)) {
+    if (tab.testModeChecked) {
+        readFrom = PreviewCopy(path);
+        if (readFrom.empty()) return false;
+    } else if (!InFolder(path, ScanFolder)) {
         image = FreeName(ScanFolder, path.filename());
         // Under a name no run reads until the copy is whole.
         std::filesystem::path part = ScanFolder / ".";
@@ -156,10 +165,11 @@ bool ScannerReading::StartScannerEvaluation(const std::filesystem::path& path, b
             return false;
         }
         note = FormatUiText(GetText(kOutsideFileCopiedText), {PathText(path), PathText(image)});
+        readFrom = image;
     }
     running_ = Running{image, continueFlag, consoleFlag, tab.testModeChecked, note};
     ScannerJobInput input;
-    input.image = image;
+    input.image = readFrom;
     input.resultLog = ResultLogPath;
     input.correctionLog = CorrectionLogPath;
     input.sheetCounter = ResultRecordSheetCount;
@@ -192,10 +202,13 @@ void ScannerReading::Completed(const ScannerJobOutput& out)
     ResultRecordSheetCount = counterResetPending_ ? 0 : out.sheetCounter;
     counterResetPending_ = false;
     const Running job = running_;
-    if (job.preview)
+    if (job.preview) {
         ScannerPreviewDone(job, out);
-    else
+    } else {
         ScannerEvaluationDone(job, out);
+        // A read for real after a preview shows its own picture now.
+        EndPreview();
+    }
     // Said after the result, which clears the lines of a file read alone.
     if (!job.note.empty()) {
         tab.memo.push_back(job.note);
@@ -237,9 +250,10 @@ void ScannerReading::ShowNotRead(const Running& job, const ScannerJobOutput& out
     tab.red = true;
     if (out.setAsideBytes >= 0) {
         // Not a failed read: the file is in junk/ and the limit is a setting.
-        const std::u16string line =
-            FormatUiText(Message(16), {PathText(job.image.filename()), static_cast<std::int64_t>(out.setAsideBytes),
-                                       std::int64_t{out.setAsideLimitKiB}});
+        // A preview set aside only its copy: the file stays where it is.
+        const std::u16string line = FormatUiText(
+            Message(preview ? 37 : 16), {PathText(job.image.filename()), static_cast<std::int64_t>(out.setAsideBytes),
+                                         std::int64_t{out.setAsideLimitKiB}});
         if (!preview) ++runSetAside_;
         SayScanLeft(job, line);
     } else if (out.unreadReason == SCAN_UNREAD_SIDE_FOLDER) {
@@ -405,10 +419,45 @@ void ScannerReading::ScannerPreviewDone(const Running& job, const ScannerJobOutp
         tab.ClearMemo();
         tab.image.clear();
         StopScanChain = false;
+        EndPreview();
     } else {
+        // Read for real with the settings shown: the record takes its line.
+        if (!tab.testModeChecked) StartRecordIfOff();
         StartScannerEvaluation(CurrentScanFile, job.continueFlag, job.consoleFlag);
     }
     Changed();
+}
+
+std::filesystem::path ScannerReading::PreviewCopy(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (previewFolder_.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "zembrik-preview-XXXXXX").string();
+        if (!ec && ::mkdtemp(pattern.data()) != nullptr)
+            previewFolder_ = pattern;
+        else if (!ec)
+            ec = std::error_code(errno, std::generic_category());
+    }
+    std::filesystem::path copy;
+    // Every look starts from the file as it is now.
+    if (!ec) copy = previewFolder_ / file.filename();
+    if (!ec) std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) return copy;
+    tab.memo.push_back(FormatUiText(GetText(kPreviewNotCopiedText), {PathText(file), Utf8ToUtf16(ec.message())}));
+    tab.previewButtonsVisible = false;
+    tab.testModeEnabled = true;
+    tab.image.clear();
+    EndPreview();
+    Changed();
+    return {};
+}
+
+void ScannerReading::EndPreview()
+{
+    if (previewFolder_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(previewFolder_, ec);
+    previewFolder_.clear();
 }
 
 void ScannerReading::EndOfRun(bool consoleFlag)
@@ -731,7 +780,8 @@ void ScannerReading::LoadScanFile(const std::filesystem::path& chosen)
     tab.perspectiveChecked = true;
     // A chosen file goes by the selection of the moment, a paused run's too.
     TakeRunTarget();
-    StartRecordIfOff();
+    // A preview records nothing; reading it for real starts the record then.
+    if (!tab.testModeChecked) StartRecordIfOff();
     StartScannerEvaluation(CurrentScanFile, false, false);
     Changed();
 }
@@ -802,7 +852,15 @@ void ScannerReading::ClosePreviewBtnClick()
     tab.testModeEnabled = true;
     tab.testModeChecked = false;
     tab.perspectiveChecked = true;
-    StopScanChain = true;
+    if (ScannerThread) {
+        // The running look ends the preview when it completes.
+        StopScanChain = true;
+    } else {
+        tab.previewButtonsVisible = false;
+        tab.ClearMemo();
+        tab.image.clear();
+        EndPreview();
+    }
     Changed();
 }
 

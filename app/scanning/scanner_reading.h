@@ -155,6 +155,7 @@ public:
 
 private:
     struct Running {
+        // The file as the tab names it; a preview's job reads a copy of it.
         std::filesystem::path image;
         bool continueFlag = false;
         bool consoleFlag = false;
@@ -206,6 +207,13 @@ private:
     // the console, no picture shown.
     void SayScanLeft(const Running& job, const std::u16string& line);
     void FlushConsoleNote();
+    // A preview reads a copy of the file in a folder of its own, so that
+    // whatever the job makes beside a scan (working copies, the overlay,
+    // the crops, a set-aside) stays out of the scan folder. Empty when the
+    // copy cannot be made (said on the tab).
+    std::filesystem::path PreviewCopy(const std::filesystem::path& file);
+    // The preview is over: its folder goes.
+    void EndPreview();
     long long Now() const;
     void Changed();
 
@@ -252,6 +260,7 @@ private:
     };
     std::map<std::filesystem::path, LeftScan> leftInFolder_;
     std::vector<std::filesystem::path> runListedBefore_;
+    std::filesystem::path previewFolder_;
 };
 
 } // namespace zembrik

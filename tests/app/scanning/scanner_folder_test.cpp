@@ -19,38 +19,57 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace zembrik {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ScannerFolder, AutomaticReadingStoresEveryReadableSheetWithItsAnswers)
-{
+const fs::path kData = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
+
+// A working folder with the forms the engine reads by, and the engine.
+class ScannerFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories("templates");
+        fs::create_directories("db");
+        fs::copy_file(kData / "templates" / "templeyt.tmt", "templates/templeyt.tmt");
+        fs::copy_file(kData / "db" / "GenericTemplatesData.xml", "db/GenericTemplatesData.xml");
+        initialize_scanner_handle();
+    }
+    // Scans of the sitting 4321 of school 77, as a scan folder holds them.
+    static sheetgen::FolderRequest Scans(int count, std::uint64_t seed, int rejects)
+    {
+        sheetgen::FolderRequest request;
+        request.count = count;
+        request.seed = seed;
+        request.rejects = rejects;
+        request.schoolId = 77;
+        request.instanceId = 4321;
+        request.questions = 60;
+        request.dpi = 150;
+        request.jpeg = true;
+        return request;
+    }
+
     int argc = 1;
     char name[5] = "test";
     char* argv[2] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    QCoreApplication app{argc, argv};
     test::TempWorkDir dir;
-    const fs::path data = fs::path(ZEMBRIK_SOURCE_DIR) / "data";
-    fs::create_directories("templates");
-    fs::create_directories("db");
-    fs::copy_file(data / "templates" / "templeyt.tmt", "templates/templeyt.tmt");
-    fs::copy_file(data / "db" / "GenericTemplatesData.xml", "db/GenericTemplatesData.xml");
-    initialize_scanner_handle();
+};
 
-    sheetgen::FolderRequest request;
-    request.count = 30;
-    request.seed = 21;
-    request.rejects = 6;
-    request.schoolId = 77;
-    request.instanceId = 4321;
-    request.questions = 60;
-    request.dpi = 150;
-    request.jpeg = true;
+TEST_F(ScannerFolder, AutomaticReadingStoresEveryReadableSheetWithItsAnswers)
+{
+    sheetgen::FolderRequest request = Scans(30, 21, 6);
     request.withoutQr = 4;
     const auto truth = sheetgen::folderTruth(request);
     sheetgen::writeScanFolder("scans", request);
@@ -85,7 +104,7 @@ TEST(ScannerFolder, AutomaticReadingStoresEveryReadableSheetWithItsAnswers)
     host.dateTimeText = [](long long) { return std::u16string(u"now"); };
     ScannerReading road(host);
     road.ScanFolder = "scans";
-    ASSERT_TRUE(LoadLanguageFile(data / "db" / "Language_en.xml"));
+    ASSERT_TRUE(LoadLanguageFile(kData / "db" / "Language_en.xml"));
     road.StartBtnClick();
     for (int i = 0; i < 100000 && !road.FolderReadingStopped; ++i) {
         ASSERT_TRUE(road.waitForIdle(60000));
@@ -142,6 +161,77 @@ TEST(ScannerFolder, AutomaticReadingStoresEveryReadableSheetWithItsAnswers)
     EXPECT_NE(road.tab.progress.find(", passed over (not .jpg/.jpeg): " + std::to_string(passedOver)),
               std::string::npos)
         << road.tab.progress;
+}
+
+// A preview through the engine: closed without reading, the scan folder,
+// the sitting and the record are as they were; read with its settings, the
+// sheet is stored once and the record holds its line.
+TEST_F(ScannerFolder, APreviewChangesNothingUntilReadForReal)
+{
+    const sheetgen::FolderRequest request = Scans(1, 5, 0);
+    const auto truth = sheetgen::folderTruth(request);
+    sheetgen::writeScanFolder("scans", request);
+    ASSERT_EQ(truth.size(), 1U);
+    ASSERT_TRUE(truth[0].readable);
+    const fs::path sheet = fs::path("scans") / fs::path(truth[0].file).filename();
+    ASSERT_TRUE(fs::exists(sheet));
+
+    ListRegistry lists;
+    datagen::ScanFixtureRequest fixtureRequest;
+    fixtureRequest.schoolId = 77;
+    fixtureRequest.instanceId = 4321;
+    fixtureRequest.questions = 60;
+    fixtureRequest.numbers = {truth[0].student};
+    const datagen::ScanFixture fixture = datagen::MakeScanFixture(lists, fixtureRequest);
+    const ExamInstance* instance = fixture.exam->instances.head;
+    int storedCalls = 0;
+    ScannerReadingHost host;
+    host.lists = &lists;
+    host.sheetStored = [&](const ScannerStoreResult& r) { storedCalls += r.sheet != nullptr; };
+    host.dateTimeText = [](long long) { return std::u16string(u"now"); };
+    ScannerReading road(host);
+    road.ScanFolder = "scans";
+    const auto pumpUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    const auto listing = [] {
+        std::map<fs::path, std::uintmax_t> files;
+        for (const auto& e : fs::recursive_directory_iterator("scans"))
+            files[e.path()] = e.is_regular_file() ? e.file_size() : 0;
+        return files;
+    };
+    const auto before = listing();
+
+    road.TestModeClick(true);
+    road.LoadScanFile(sheet);
+    ASSERT_TRUE(pumpUntil([&] { return road.tab.previewButtonsVisible; })) << "the preview reads the sheet";
+    road.ClosePreviewBtnClick();
+    ASSERT_TRUE(pumpUntil([&] { return !road.ScannerThread && !road.StopScanChain; }));
+    EXPECT_EQ(listing(), before);
+    EXPECT_FALSE(road.ResultLogOn);
+    EXPECT_EQ(storedCalls, 0);
+    EXPECT_EQ(instance->scans.count, 0);
+
+    road.TestModeClick(true);
+    road.LoadScanFile(sheet);
+    ASSERT_TRUE(pumpUntil([&] { return road.tab.previewButtonsVisible; }));
+    road.ReadOnceWithCurrentSettingsBtnClick();
+    ASSERT_TRUE(pumpUntil([&] { return !road.ScannerThread && !road.tab.previewButtonsVisible; }));
+    release_scanner_handle();
+    EXPECT_EQ(storedCalls, 1);
+    EXPECT_EQ(instance->scans.count, 1);
+    EXPECT_FALSE(fs::exists(sheet)) << "filed as a read sheet is";
+    ASSERT_TRUE(road.ResultLogOn);
+    std::ifstream record(road.ResultLogPath);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(record, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1U) << road.ResultLogPath;
+    EXPECT_NE(lines[0].find(truth[0].code), std::string::npos) << lines[0];
 }
 
 } // namespace

@@ -154,6 +154,14 @@ protected:
     {
         for (const char* n : names) std::ofstream("scans/" + std::string(n)) << "x";
     }
+    // Everything under `folder`, sorted.
+    static std::vector<fs::path> Under(const fs::path& folder)
+    {
+        std::vector<fs::path> names;
+        for (const auto& e : fs::recursive_directory_iterator(folder)) names.push_back(e.path());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     // Runs completions until the road is idle (and stays idle).
     void Settle()
     {
@@ -699,6 +707,7 @@ TEST_F(ScannerRoad, AResultWaitsWhileABuildReadsTheSittings)
 TEST_F(ScannerRoad, PreviewRepeatsTheFileUntilClosedOrReadForReal)
 {
     Files({"s1.jpg", "s2.jpg"});
+    const std::vector<fs::path> scansBefore = Under("scans");
     road->TestModeClick(true);
     road->LoadScanFile("scans/s1.jpg");
     // The loop evaluates the file again and again.
@@ -706,9 +715,17 @@ TEST_F(ScannerRoad, PreviewRepeatsTheFileUntilClosedOrReadForReal)
     EXPECT_TRUE(road->tab.previewButtonsVisible);
     EXPECT_FALSE(road->tab.testModeEnabled);
     EXPECT_EQ(road->tab.memo.size(), 2u);
-    // The tab offers to read for real: the previews stored nothing.
+    // The tab offers to read for real: the previews stored nothing, started
+    // no record and read a copy outside the scan folder.
     EXPECT_TRUE(stored.empty());
     EXPECT_EQ(Instance()->scans.count, 0);
+    EXPECT_FALSE(road->ResultLogOn);
+    EXPECT_FALSE(road->tab.recordOn);
+    EXPECT_EQ(Under("scans"), scansBefore);
+    const fs::path previewFolder = job.inputs[0].image.parent_path();
+    EXPECT_EQ(job.inputs[0].image.filename(), "s1.jpg");
+    EXPECT_NE(fs::weakly_canonical(previewFolder), fs::weakly_canonical("scans"));
+    EXPECT_TRUE(job.inputs[0].resultLog.empty());
 
     road->ReadOnceWithCurrentSettingsBtnClick();
     job.open();
@@ -718,6 +735,12 @@ TEST_F(ScannerRoad, PreviewRepeatsTheFileUntilClosedOrReadForReal)
     EXPECT_FALSE(road->tab.previewButtonsVisible);
     EXPECT_EQ(stored, std::vector<int>{1}) << "stored once, by the read for real";
     EXPECT_EQ(Instance()->scans.count, 1);
+    // The read for real reads the file itself into a record of its own.
+    EXPECT_EQ(job.inputs.back().image, fs::path("scans/s1.jpg"));
+    EXPECT_TRUE(road->ResultLogOn);
+    EXPECT_FALSE(job.inputs.back().resultLog.empty());
+    EXPECT_EQ(job.inputs.back().resultLog, road->ResultLogPath);
+    EXPECT_FALSE(fs::exists(previewFolder)) << "the preview's copy goes with it";
 
     // Closed without reading: the loop ends and the tab is cleared.
     road->TestModeClick(true);
@@ -735,6 +758,45 @@ TEST_F(ScannerRoad, PreviewRepeatsTheFileUntilClosedOrReadForReal)
     EXPECT_TRUE(road->tab.image.empty());
     EXPECT_TRUE(road->tab.testModeEnabled);
     EXPECT_FALSE(road->tab.testModeChecked);
+    EXPECT_FALSE(fs::exists(job.inputs.back().image.parent_path()));
+}
+
+// A preview records nothing and leaves nothing: closed without reading,
+// no record is on and the scan folder is as it was; a set-aside copy
+// is said to stay where it is.
+TEST_F(ScannerRoad, APreviewClosedWithoutReadingLeavesNoRecordAndNoFile)
+{
+    ASSERT_TRUE(LoadLanguageFile(fs::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "Language_en.xml"));
+    Files({"s1.jpg", "t1.jpg"});
+    const std::vector<fs::path> before = Under(".");
+    struct Case {
+        const char* file;
+        bool buttons;
+    } cases[] = {{"scans/s1.jpg", true}, {"scans/t1.jpg", false}};
+    for (const Case& c : cases) {
+        road->TestModeClick(true);
+        const int started = job.started();
+        road->LoadScanFile(c.file);
+        job.waitStarted(started + 1);
+        PumpUntil([&] { return job.started() >= started + 2; });
+        EXPECT_EQ(road->tab.previewButtonsVisible, c.buttons) << c.file;
+        if (!c.buttons) {
+            ASSERT_FALSE(road->tab.memo.empty());
+            EXPECT_EQ(road->tab.memo.back(),
+                      u"t1.jpg was not read: at 900 bytes it is under the size limit of 110 KiB (scannerFileK in "
+                      u"db/ScannerAdjustments.xml; the README says how to lower it). A read would set it aside in "
+                      u"the junk folder; the preview leaves it where it is.");
+        }
+        road->ClosePreviewBtnClick();
+        Settle();
+        EXPECT_FALSE(road->ResultLogOn) << c.file;
+        EXPECT_FALSE(road->tab.recordOn) << c.file;
+        EXPECT_TRUE(road->ResultFileToShow().empty()) << c.file;
+        EXPECT_EQ(Under("."), before) << c.file;
+        EXPECT_FALSE(fs::exists(job.inputs.back().image.parent_path())) << c.file;
+    }
+    InstallTextTables(nullptr);
+    EXPECT_TRUE(stored.empty());
 }
 
 // A file chosen outside the scan folder is read from a copy there and
@@ -757,6 +819,7 @@ TEST_F(ScannerRoad, AFileOutsideTheScanFolderIsReadFromACopy)
                                      u"scans/s1_1.jpg and stays where it is.");
     for (const auto& entry : fs::directory_iterator("desk")) EXPECT_EQ(entry.path().filename(), "s1.jpg");
 
+    // A preview reads a copy of its own: neither the file nor a copy in the scan folder.
     road->TestModeClick(true);
     job.close();
     road->LoadScanFile("desk/s1.jpg");
@@ -764,8 +827,10 @@ TEST_F(ScannerRoad, AFileOutsideTheScanFolderIsReadFromACopy)
     road->ClosePreviewBtnClick();
     job.open();
     Settle();
-    EXPECT_EQ(job.inputs[1].image, fs::path("desk") / "s1.jpg");
-    EXPECT_FALSE(fs::exists("scans/s1_2.jpg")) << "no copy for a preview";
+    EXPECT_EQ(job.inputs[1].image.filename(), "s1.jpg");
+    EXPECT_NE(job.inputs[1].image.parent_path(), fs::path("desk"));
+    EXPECT_NE(job.inputs[1].image.parent_path(), fs::path("scans"));
+    EXPECT_FALSE(fs::exists("scans/s1_2.jpg")) << "no copy in the scan folder for a preview";
     InstallTextTables(nullptr);
 }
 
