@@ -99,6 +99,8 @@ void CatalogueLists::FillStudentList(int schoolId, int classId)
 {
     if (ListStudents(schoolId, classId)) ShowRows(host_.studentGrid, studentRows_, kStudentColumns, false);
     SelectRow(host_.studentGrid, -1);
+    // With no row selected no sheet is the one to delete.
+    SetWanted(DeleteResultBtn, false);
     ShowUnlistedSheets();
 }
 
@@ -452,9 +454,10 @@ void CatalogueLists::StudentList1SelectCell(int row)
                 ShowPupilSheets(*exam, *instance, CurrentStudent->SID);
                 return;
             }
-            SetWanted(DeleteResultBtn, false);
         }
     }
+    // No row, or a pupil without a counted sheet: the last one shown is not deleted.
+    SetWanted(DeleteResultBtn, false);
     ClearAnswerView();
 }
 

@@ -643,6 +643,49 @@ TEST_F(ListsTest, DeletingASheetEmptiesTheRowAndStampsTheSitting)
         }
 }
 
+// Each refill of the pupil list leaves no row selected: "Delete result" is
+// then off, never aimed at the pupil chosen before the refill.
+TEST_F(ListsTest, ARefilledPupilListLeavesNoSheetToDelete)
+{
+    CatalogueLists& l = Filled();
+    ChooseSchool(l, 1);
+    l.ExamListGridSelectCell(RowOfExam(l, 1));
+    const auto choosePupilWithSheet = [&] {
+        int row = 0;
+        for (std::size_t i = 0; i < l.studentRows().size() && row == 0; ++i)
+            if (!l.studentRows()[i].cells[10].isEmpty()) row = static_cast<int>(i) + 1;
+        ASSERT_GT(row, 0);
+        l.StudentList1SelectCell(row);
+        ASSERT_TRUE(l.DeleteResultBtn->isEnabled());
+    };
+    const struct {
+        const char* refill;
+        std::function<void()> run;
+    } refills[] = {
+        {"class", [&] { l.ClassSelect->setCurrentIndex(1), l.ClassSelectChange(); }},
+        {"all classes", [&] { l.ClassSelect->setCurrentIndex(0), l.ClassSelectChange(); }},
+        {"grade", [&] { l.StGradeSelectChange(); }},
+        {"school", [&] { ChooseSchool(l, 1); }},
+        {"roster",
+         [&] {
+             const int school = l.CurrentSchool->ScID;
+             l.FillStudentList(school, 0);
+         }},
+    };
+    const int sheets = l.CurrentInstance->scans.count;
+    for (const auto& r : refills) {
+        choosePupilWithSheet();
+        r.run();
+        EXPECT_LE(main.grid("StudentList1")->selectedRow(), 0) << r.refill;
+        EXPECT_FALSE(l.DeleteResultBtn->isEnabled()) << r.refill;
+        const std::size_t asked = dialogs.shown().size();
+        dialogs.answer(true);
+        l.DeleteResultBtn->click();
+        EXPECT_EQ(dialogs.shown().size(), asked) << r.refill << ": " << dialogs.shown().back().text.toStdString();
+    }
+    EXPECT_EQ(l.CurrentInstance->scans.count, sheets);
+}
+
 // A pupil's later sheet in the sitting does not count: the Reading tab says
 // so under the selectors, naming that sheet and the one that counts, and
 // beside his answers when he is chosen, in either language. Deleting the

@@ -368,10 +368,13 @@ TEST_F(OwnExamListsTest, WithNoSchoolChosenAnOwnSittingIsScoredAndAChosenSchoolK
     // Reading needs a school, showing does not.
     EXPECT_FALSE(o.StartMyScanBtn->isEnabled());
 
-    // A school chosen on the Reading tab keeps the exam's grade and sitting.
+    // A school chosen on the Reading tab keeps the exam's grade and sitting;
+    // the refilled list has no row selected, so no sheet to delete.
     c.SchoolSelect->setCurrentIndex(1);
     c.SchoolSelectChange();
     ASSERT_NE(c.CurrentSchool, nullptr);
+    EXPECT_LE(main.grid("StudentList1")->selectedRow(), 0);
+    EXPECT_FALSE(c.DeleteResultBtn->isEnabled());
     EXPECT_EQ(c.StGradeSelect->currentIndex(), examGrade);
     EXPECT_EQ(o.CurrentMyInstance, sitting);
     EXPECT_TRUE(o.SelectedMyExamLbl->text().endsWith(QString::fromStdU16String(sitting->ITS.str())));
