@@ -88,7 +88,9 @@ AnswerViewContent BuildAnswerView(Exam* exam, const Student& student, Scan* shee
     } else {
         // The success percentage, rounded half up.
         v.score = t.N > 0 ? std::trunc(t.net * 100.0 / t.N + 0.5) : 0.0;
-        score = FormatUiText(u"%%%2.0f", {v.score});
+        std::u16string percent = GetText(kScorePercentText);
+        if (percent.empty()) percent = u"%%%d";
+        score = FormatUiText(percent, {static_cast<std::int64_t>(v.score)});
     }
     v.resultText = SheetNetText(t.net) + u" (" + score + u")";
     v.name = student.Name.str() + u" " + student.Last.str();

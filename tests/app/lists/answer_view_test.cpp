@@ -2,9 +2,13 @@
 
 #include "app/support/lists_fixture.h"
 
+#include "model/language_file.h"
 #include "model/roster_records.h"
+#include "model/ui_text_tables.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace zembrik {
 namespace {
@@ -55,6 +59,26 @@ TEST(AnswerView, GenericTextIsNetAndPercentage)
     EXPECT_EQ(v.questionColumns, 20);
     EXPECT_EQ(v.score, 50.0);
     EXPECT_EQ(v.picture, ViewPicture::Neutral);
+}
+
+// The percent sign goes where the chosen language puts it.
+TEST(AnswerView, PercentageAsTheLanguageWritesIt)
+{
+    struct Case {
+        const char* file;
+        const char16_t* text;
+    } cases[] = {
+        {"Language_tr.xml", u"11.75 (%59)"},
+        {"Language_en.xml", u"11.75 (59%)"},
+    };
+    auto exam = MakeExam(13, 4, {20}, {u"AAAAAAAAAAAAAAAAAAAA"});
+    Scan* s = AddSheet(AddInstance(exam.get(), 1), 5, 1, u"AAAAAAAAAAAAB_______");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / c.file));
+        const AnswerViewContent v = BuildAnswerView(exam.get(), Pupil(), s, {});
+        InstallTextTables(nullptr);
+        EXPECT_EQ(v.resultText, c.text) << c.file;
+    }
 }
 
 TEST(AnswerView, MarksAndColoursOfEveryKindOfAnswer)
