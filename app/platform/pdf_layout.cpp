@@ -1,6 +1,7 @@
 #include "platform/pdf_layout_data.h"
 
 #include "common/ascii_case.h"
+#include "common/readable_type.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -614,16 +615,19 @@ LayoutData::~LayoutData()
 
 PangoFontDescription* LayoutData::Describe(const Font& font)
 {
+    // Text in a table is read on paper: no run is set smaller than the floor
+    // printing keeps, whatever size its writer asked for.
+    const double size = std::max(font.size, kReadablePoints);
     std::string key = font.face;
     key += '\x1f';
-    key += std::to_string(font.size);
+    key += std::to_string(size);
     key += font.bold ? 'b' : '-';
     key += font.italic ? 'i' : '-';
     auto [it, added] = fonts_.try_emplace(key, nullptr);
     if (added) {
         PangoFontDescription* description = pango_font_description_new();
         pango_font_description_set_family(description, ResolveFontFace(font.face).c_str());
-        pango_font_description_set_size(description, static_cast<gint>(std::max(font.size, 0.1) * PANGO_SCALE));
+        pango_font_description_set_size(description, static_cast<gint>(size * PANGO_SCALE));
         pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
         pango_font_description_set_style(description, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         it->second = description;

@@ -1,5 +1,6 @@
 #include "exports/pdf_screen/ygs_score_tables.h"
 
+#include "exports/pdf_screen/column_bands.h"
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"
 
@@ -210,19 +211,7 @@ YgsTableLayout ElevenColumnYgsLayout()
 
 std::vector<std::vector<int>> YgsColumnBands(const YgsTableLayout& layout, bool students, double contentMm)
 {
-    const std::vector<double> widths = ColumnsMm(layout, students);
-    const double room = contentMm - KeysMm(students) - 2 * kCellPaddingMm;
-    std::vector<std::vector<int>> bands(1);
-    double used = 0;
-    for (std::size_t c = 0; c < widths.size(); ++c) {
-        if (!bands.back().empty() && used + widths[c] > room) {
-            bands.emplace_back();
-            used = 0;
-        }
-        bands.back().push_back(static_cast<int>(c));
-        used += widths[c];
-    }
-    return bands;
+    return PdfColumnBands(KeysMm(students), ColumnsMm(layout, students), contentMm - 2 * kCellPaddingMm);
 }
 
 void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& l)
