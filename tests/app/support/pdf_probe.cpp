@@ -128,6 +128,7 @@ std::vector<PdfWord> PdfWords(const std::filesystem::path& file)
     const std::string xml = Run("pdftotext -bbox -enc UTF-8 '" + file.string() + "' - 2>/dev/null");
     std::vector<PdfWord> words;
     int page = 0;
+    double pageWidth = 0;
     std::size_t at = 0;
     while (at < xml.size()) {
         const std::size_t tag = xml.find('<', at);
@@ -136,19 +137,21 @@ std::vector<PdfWord> PdfWords(const std::filesystem::path& file)
         if (close == std::string::npos) break;
         const std::string_view head(xml.data() + tag, close - tag);
         at = close + 1;
+        auto number = [&](std::string_view name) {
+            // As pdftotext writes them, whatever the locale.
+            double v = 0;
+            const std::size_t p = head.find(name);
+            if (p != std::string_view::npos)
+                std::from_chars(head.data() + p + name.size(), head.data() + head.size(), v);
+            return v;
+        };
         if (head.starts_with("<page ")) {
             ++page;
+            pageWidth = number("width=\"");
         } else if (head.starts_with("<word ")) {
-            auto number = [&](std::string_view name) {
-                // As pdftotext writes them, whatever the locale.
-                double v = 0;
-                const std::size_t p = head.find(name);
-                if (p != std::string_view::npos)
-                    std::from_chars(head.data() + p + name.size(), head.data() + head.size(), v);
-                return v;
-            };
             PdfWord w;
             w.page = page;
+            w.pageWidth = pageWidth;
             w.xMin = number("xMin=\"");
             w.yMin = number("yMin=\"");
             w.xMax = number("xMax=\"");

@@ -49,6 +49,7 @@ BandedBlock ItemBlock(const std::vector<std::shared_ptr<pdf::RenderTable>>& tabl
 // 1.164 times the size).
 struct PdfWord {
     int page = 0;
+    double pageWidth = 0;
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     std::string text;
     double points() const { return (yMax - yMin) / 1.164; }
