@@ -56,20 +56,7 @@ void AddRow(const FrameModel& frame, PdfExportState& state)
         CellAt(table, 2, r).AddText(Caption(frame, "StudentNameText"), f.PdfTextFont, pdf::Align::Left);
         RowAt(table, r).bgColor = pdf::FromRgb(ToRgb(name != nullptr ? name->background : colours::kWhite));
     }
-    if (const GridModel* grid = frame.grid("ScoresGrid")) {
-        const FontSizes sizes({&f.PdfTextFont}, kReadablePoints);
-        const int questions = ItemColumns(state, kKeyColumns);
-        for (int c = 0; c < grid->colCount(); ++c) {
-            // A grid wider than its block (no key) has nothing past its questions.
-            if (c >= questions && grid->text(c, 0).empty()) continue;
-            pdf::RenderCell& cell = ItemCell(state, kKeyColumns, c, r);
-            cell.AddText(Utf8(grid->text(c, 0)), f.PdfTextFont, pdf::Align::Center);
-            const FrameCell* source = grid->find(c, 0);
-            const FrameColor back = source != nullptr && source->hasBackground ? source->background : colours::kWhite;
-            cell.bgColor = pdf::FromRgb(ToRgb(back));
-            cell.borderLeft = cell.borderTop = cell.borderRight = cell.borderBottom = 1;
-        }
-    }
+    AddItemMarks(frame, state, kKeyColumns, r);
     if (r == 1) WriteHeadingRow(frame, state);
     ++state.studentRow;
 }

@@ -126,6 +126,25 @@ pdf::RenderCell& ItemCell(const PdfExportState& state, int keyColumns, int index
     throw PdfExportError("An answer beyond its block's questions");
 }
 
+void AddItemMarks(const FrameModel& frame, PdfExportState& state, int keyColumns, int row)
+{
+    const GridModel* grid = frame.grid("ScoresGrid");
+    if (grid == nullptr) return;
+    pdf::PdfFontSet& f = state.fonts;
+    const FontSizes sizes({&f.PdfTextFont}, kReadablePoints);
+    const int questions = ItemColumns(state, keyColumns);
+    for (int c = 0; c < grid->colCount(); ++c) {
+        // A grid wider than its block (no key) has nothing past its questions.
+        if (c >= questions && grid->text(c, 0).empty()) continue;
+        pdf::RenderCell& cell = ItemCell(state, keyColumns, c, row);
+        cell.AddText(Utf8(grid->text(c, 0)), f.PdfTextFont, pdf::Align::Center);
+        const FrameCell* source = grid->find(c, 0);
+        const FrameColor back = source != nullptr && source->hasBackground ? source->background : colours::kWhite;
+        cell.bgColor = pdf::FromRgb(ToRgb(back));
+        cell.borderLeft = cell.borderTop = cell.borderRight = cell.borderBottom = 1;
+    }
+}
+
 void AddItemBlockCaption(const FrameModel& frame, PdfExportState& state)
 {
     const bool school = SchoolVariant(frame);
@@ -166,20 +185,7 @@ void AddItemStudentRow(const FrameModel& frame, PdfExportState& state)
             name.AddText(Caption(frame, "StudentNameText"), f.PdfTextFont, pdf::Align::Left);
         RowAt(table, r).bgColor = r % 2 == 1 ? kShadeGrey : kShadeWhite;
     }
-    if (const GridModel* grid = frame.grid("ScoresGrid")) {
-        const FontSizes sizes({&f.PdfTextFont}, kReadablePoints);
-        const int questions = ItemColumns(state, keys);
-        for (int c = 0; c < grid->colCount(); ++c) {
-            // A grid wider than its block (no key) has nothing past its questions.
-            if (c >= questions && grid->text(c, 0).empty()) continue;
-            pdf::RenderCell& cell = ItemCell(state, keys, c, r);
-            cell.AddText(Utf8(grid->text(c, 0)), f.PdfTextFont, pdf::Align::Center);
-            const FrameCell* source = grid->find(c, 0);
-            const FrameColor back = source != nullptr && source->hasBackground ? source->background : colours::kWhite;
-            cell.bgColor = pdf::FromRgb(ToRgb(back));
-            cell.borderLeft = cell.borderRight = cell.borderTop = cell.borderBottom = 1;
-        }
-    }
+    AddItemMarks(frame, state, keys, r);
     if (r == 1) WriteHeaderRow(frame, state, keys);
     ++state.studentRow;
 }

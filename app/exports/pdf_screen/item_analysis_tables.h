@@ -32,6 +32,8 @@ std::vector<ItemBandTables> OpenItemBands(PdfExportState& state, const std::vect
 pdf::RenderCell& ItemCell(const PdfExportState& state, int keyColumns, int index, int row);
 // The open block's questions over all its bands.
 int ItemColumns(const PdfExportState& state, int keyColumns);
+// A pupil's marks into row `row` of the open block, boxed on their colours.
+void AddItemMarks(const FrameModel& frame, PdfExportState& state, int keyColumns, int row);
 
 // The anchors that join a question's item analysis column and its
 // difficulty row in the bundle; `number` runs over the whole exam from 1.
