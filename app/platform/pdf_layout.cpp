@@ -293,6 +293,33 @@ public:
         page = static_cast<int>(d_.pages.size()) - 1;
     }
 
+    // Lets go of the last page begun when nothing seen has been drawn on it
+    // since `m` and nothing links to or from it.
+    void DropPageIfBlank(const Mark& m)
+    {
+        const Mark now = Here();
+        if (now.links != m.links || now.destinations != m.destinations) return;
+        for (std::size_t i = m.ops; i < now.ops; ++i)
+            if (Shows(Ops()[i])) return;
+        d_.pages.pop_back();
+        page = static_cast<int>(d_.pages.size()) - 1;
+        d_.placements.resize(m.placements);
+    }
+
+    static bool Shows(const PageOp& op)
+    {
+        if (const auto* fill = std::get_if<FillOp>(&op)) return fill->w > kEps && fill->h > kEps;
+        if (const auto* border = std::get_if<BorderOp>(&op))
+            return border->left >= 0 || border->top >= 0 || border->right >= 0 || border->bottom >= 0;
+        if (const auto* text = std::get_if<TextOp>(&op)) {
+            const char* chars = text->text->layout ? pango_layout_get_text(text->text->layout) : "";
+            for (const char* c = chars; *c != '\0'; ++c)
+                if (*c != ' ' && *c != '\n' && *c != '\t') return true;
+            return false;
+        }
+        return true;
+    }
+
     Mark Here() const { return {Ops().size(), d_.placements.size(), d_.links.size(), destinations.size()}; }
 
     void Rollback(const Mark& m)
@@ -685,8 +712,12 @@ struct SectionFlow::State {
         do {
             if (d.pages.size() >= kMaxPages) return Fail("the document runs past 100000 pages");
             NewPage();
+            const Placer::Mark begun = place->Here();
             Placed r = place->Cell(section, As<CellCont>(rest), 0, bodyTop, room, room, true, true, kPaper);
             if (!r.progress) return Fail("the layout cannot place a section");
+            // A page that gets nothing drawn on it (blank lines that open a
+            // section or end one) is not kept.
+            place->DropPageIfBlank(begun);
             rest = r.rest;
         } while (rest);
         return true;
