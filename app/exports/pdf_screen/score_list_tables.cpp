@@ -101,6 +101,7 @@ struct ListBands {
     std::vector<double> WidthsMm(const std::vector<int>& band) const
     {
         std::vector<double> w;
+        w.reserve(band.size());
         for (int c : band) w.push_back(WidthMm(c));
         return w;
     }
@@ -204,21 +205,27 @@ void ValueRow(pdf::RenderTable& t, const FrameModel& frame, int row, const std::
 // The bands a heading opened, as many as this row's; a row without one is an error.
 const std::vector<std::shared_ptr<pdf::RenderTable>>& OpenBands(const PdfExportState& state, const ListBands& bands)
 {
-    OpenListTable(state);
-    if (state.listBands.empty() || state.listBands.front() != state.listTable ||
-        state.listBands.size() != bands.columns.size())
-        throw PdfExportError("A score row without its heading");
-    return state.listBands;
+    const auto& tables = OpenListBands(state);
+    if (tables.size() != bands.columns.size()) throw PdfExportError("A score row of other bands than its heading");
+    return tables;
 }
 
-void PlaceBands(PdfExportState& state, std::vector<std::shared_ptr<pdf::RenderTable>> tables)
+} // namespace
+
+void PlaceListBands(PdfExportState& state, std::vector<std::shared_ptr<pdf::RenderTable>> tables)
 {
     for (const auto& t : tables) PlaceSpacedTable(state, t);
     state.listTable = tables.front();
     state.listBands = std::move(tables);
 }
 
-} // namespace
+const std::vector<std::shared_ptr<pdf::RenderTable>>& OpenListBands(const PdfExportState& state)
+{
+    OpenListTable(state);
+    if (state.listBands.empty() || state.listBands.front() != state.listTable)
+        throw PdfExportError("A score row without its heading");
+    return state.listBands;
+}
 
 void AddScoreAveragesCaption(const FrameModel& frame, PdfExportState& state)
 {
@@ -234,7 +241,7 @@ void AddScoreAveragesCaption(const FrameModel& frame, PdfExportState& state)
         RowAt(*table, 0).bgColor = kShadeCaption;
         tables.push_back(std::move(table));
     }
-    PlaceBands(state, std::move(tables));
+    PlaceListBands(state, std::move(tables));
     state.averagesRow = 1;
 }
 
@@ -291,7 +298,7 @@ void AddScoreStudentCaption(const FrameModel& frame, PdfExportState& state)
         RowAt(*table, 0).bgColor = kShadeCaption;
         tables.push_back(std::move(table));
     }
-    PlaceBands(state, std::move(tables));
+    PlaceListBands(state, std::move(tables));
     state.studentRow = 1;
 }
 

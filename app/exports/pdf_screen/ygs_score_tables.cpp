@@ -162,22 +162,6 @@ std::shared_ptr<pdf::RenderTable> BandTable(bool students, const Band& band)
     return t;
 }
 
-// The bands a heading opened; a row without one is an error.
-const std::vector<std::shared_ptr<pdf::RenderTable>>& OpenBands(const PdfExportState& state)
-{
-    OpenListTable(state);
-    if (state.listBands.empty() || state.listBands.front() != state.listTable)
-        throw PdfExportError("A score row without its heading");
-    return state.listBands;
-}
-
-void OpenBands(PdfExportState& state, std::vector<std::shared_ptr<pdf::RenderTable>> bands)
-{
-    for (const auto& t : bands) PlaceSpacedTable(state, t);
-    state.listTable = bands.front();
-    state.listBands = std::move(bands);
-}
-
 void StudentColumns(const FrameModel& frame, pdf::RenderTable& list, const pdf::Font& font)
 {
     CellAt(list, 0, 0).AddText(Caption(frame, "SchoolNameText"), font, pdf::Align::Left);
@@ -231,7 +215,7 @@ void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state, const
         RowAt(*table, 0).bgColor = kShadeCaption;
         bands.push_back(std::move(table));
     }
-    OpenBands(state, std::move(bands));
+    PlaceListBands(state, std::move(bands));
     state.averagesRow = 1;
 }
 
@@ -239,7 +223,7 @@ void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state, const Ygs
 {
     pdf::PdfFontSet& f = state.fonts;
     Sizes sizes(l, l.rowSizesKept, {&f.PdfBoldFont});
-    const auto& tables = OpenBands(state);
+    const auto& tables = OpenListBands(state);
     const std::vector<Band> bands = Bands(l, false, state);
     if (bands.size() != tables.size()) throw PdfExportError("A score row of other bands than its heading");
     const int r = state.averagesRow;
@@ -290,7 +274,7 @@ void AddYgsStudentCaption(const FrameModel& frame, PdfExportState& state, const 
         RowAt(*list, 0).bgColor = kShadeCaption;
         bands.push_back(std::move(list));
     }
-    OpenBands(state, std::move(bands));
+    PlaceListBands(state, std::move(bands));
     state.studentRow = 1;
 }
 
@@ -300,7 +284,7 @@ void AddYgsStudentRow(const FrameModel& frame, PdfExportState& state, const YgsT
     Sizes sizes(l, l.rowSizesKept, {&f.PdfBoldFont});
     std::optional<Sizes> navy;
     if (l.linked) navy.emplace(l, l.rowSizesKept, std::initializer_list<pdf::Font*>{&f.PdfNavyFont});
-    const auto& tables = OpenBands(state);
+    const auto& tables = OpenListBands(state);
     const std::vector<Band> bands = Bands(l, true, state);
     if (bands.size() != tables.size()) throw PdfExportError("A score row of other bands than its heading");
     const int r = state.studentRow;

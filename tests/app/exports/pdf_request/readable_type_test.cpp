@@ -46,6 +46,17 @@ std::string Unreadable(const std::filesystem::path& file, int& words)
     return out.str();
 }
 
+// Files were written, each with words, every one of them readable.
+void ExpectReadable(const std::vector<std::filesystem::path>& files)
+{
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files) {
+        int words = 0;
+        EXPECT_EQ(Unreadable(file, words), "") << file.filename();
+        EXPECT_GT(words, 0) << file.filename();
+    }
+}
+
 struct ReadableType : test::RequestPdfTab {};
 
 TEST_F(ReadableType, EveryRequestFileIsSetAtTheReadableSize)
@@ -66,13 +77,7 @@ TEST_F(ReadableType, EveryRequestFileIsSetAtTheReadableSize)
             r.SchoolSel = k.school ? school->ScID : 0;
             if (k.kind == 3) r.StudentSel = pupil;
         });
-        const auto files = Written();
-        ASSERT_FALSE(files.empty());
-        for (const auto& file : files) {
-            int words = 0;
-            EXPECT_EQ(Unreadable(file, words), "") << file.filename();
-            EXPECT_GT(words, 0) << file.filename();
-        }
+        ExpectReadable(Written());
     }
 }
 
@@ -89,13 +94,7 @@ TEST_F(YgsReadableType, EveryFourTestRequestFileIsSetAtTheReadableSize)
         for (const auto& f : Written()) std::filesystem::remove(f);
         userType = k.userType;
         Request(k.kind, k.school ? pupil->ScID : 0, true);
-        const auto files = Written();
-        ASSERT_FALSE(files.empty());
-        for (const auto& file : files) {
-            int words = 0;
-            EXPECT_EQ(Unreadable(file, words), "") << file.filename();
-            EXPECT_GT(words, 0) << file.filename();
-        }
+        ExpectReadable(Written());
     }
 }
 
