@@ -23,15 +23,12 @@ bool SchoolVariant(const FrameModel& frame) { return frame.className.starts_with
 // and a pupil's marks ("D-Y"), at the readable size inside its padding.
 constexpr double kQuestionMm = 7;
 
-struct BlockWidths {
-    std::vector<double> caption, students;
-};
-
-BlockWidths WidthsOf(bool school, const PdfExportState& state)
+// The student columns: class (on the school's form), number and name.
+std::vector<double> StudentColumnsMm(bool school, const PdfExportState& state)
 {
-    if (state.bundle && state.landscape) return {{20, 80, 160}, {20, 80}};
-    if (school) return {{12, 12, 46, 120}, {12, 12, 46}};
-    return {{12, 58, 120}, {12, 58}};
+    if (state.bundle && state.landscape) return {20, 80};
+    if (school) return {12, 12, 46};
+    return {12, 58};
 }
 
 std::shared_ptr<pdf::RenderTable> Table(const std::vector<double>& widthsMm, double padMm)
@@ -148,11 +145,11 @@ void AddItemMarks(const FrameModel& frame, PdfExportState& state, int keyColumns
 void AddItemBlockCaption(const FrameModel& frame, PdfExportState& state)
 {
     const bool school = SchoolVariant(frame);
-    const BlockWidths w = WidthsOf(school, state);
     const pdf::Font& font = state.fonts.PdfCaptionFont;
     const int questions = frame.fields.LastQuestion - frame.fields.FirstQuestion + 1;
     if (!state.bundle) state.Section().AddParagraph().AddText("\r\r", font, pdf::Align::Left);
-    for (const ItemBandTables& band : OpenItemBands(state, w.students, questions, MmPadding(0.5, 1, 0.5, 1))) {
+    for (const ItemBandTables& band :
+         OpenItemBands(state, StudentColumnsMm(school, state), questions, MmPadding(0.5, 1, 0.5, 1))) {
         int col = 0;
         if (school) CellAt(*band.caption, col++, 0).AddText(Caption(frame, "ClassNameText"), font, pdf::Align::Center);
         CellAt(*band.caption, col++, 0).AddText("No", font, pdf::Align::Center);
