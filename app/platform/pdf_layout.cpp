@@ -1,6 +1,7 @@
 #include "platform/pdf_layout_data.h"
 
 #include "common/ascii_case.h"
+#include "common/readable_type.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -290,6 +291,33 @@ public:
     {
         d_.pages.emplace_back();
         page = static_cast<int>(d_.pages.size()) - 1;
+    }
+
+    // Lets go of the last page begun when nothing seen has been drawn on it
+    // since `m` and nothing links to or from it.
+    void DropPageIfBlank(const Mark& m)
+    {
+        const Mark now = Here();
+        if (now.links != m.links || now.destinations != m.destinations) return;
+        for (std::size_t i = m.ops; i < now.ops; ++i)
+            if (Shows(Ops()[i])) return;
+        d_.pages.pop_back();
+        page = static_cast<int>(d_.pages.size()) - 1;
+        d_.placements.resize(m.placements);
+    }
+
+    static bool Shows(const PageOp& op)
+    {
+        if (const auto* fill = std::get_if<FillOp>(&op)) return fill->w > kEps && fill->h > kEps;
+        if (const auto* border = std::get_if<BorderOp>(&op))
+            return border->left >= 0 || border->top >= 0 || border->right >= 0 || border->bottom >= 0;
+        if (const auto* text = std::get_if<TextOp>(&op)) {
+            const char* chars = text->text->layout ? pango_layout_get_text(text->text->layout) : "";
+            for (const char* c = chars; *c != '\0'; ++c)
+                if (*c != ' ' && *c != '\n' && *c != '\t') return true;
+            return false;
+        }
+        return true;
     }
 
     Mark Here() const { return {Ops().size(), d_.placements.size(), d_.links.size(), destinations.size()}; }
@@ -614,16 +642,19 @@ LayoutData::~LayoutData()
 
 PangoFontDescription* LayoutData::Describe(const Font& font)
 {
+    // Text in a table is read on paper: no run is set smaller than the floor
+    // printing keeps, whatever size its writer asked for.
+    const double size = std::max(font.size, kReadablePoints);
     std::string key = font.face;
     key += '\x1f';
-    key += std::to_string(font.size);
+    key += std::to_string(size);
     key += font.bold ? 'b' : '-';
     key += font.italic ? 'i' : '-';
     auto [it, added] = fonts_.try_emplace(key, nullptr);
     if (added) {
         PangoFontDescription* description = pango_font_description_new();
         pango_font_description_set_family(description, ResolveFontFace(font.face).c_str());
-        pango_font_description_set_size(description, static_cast<gint>(std::max(font.size, 0.1) * PANGO_SCALE));
+        pango_font_description_set_size(description, static_cast<gint>(size * PANGO_SCALE));
         pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
         pango_font_description_set_style(description, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         it->second = description;
@@ -681,8 +712,12 @@ struct SectionFlow::State {
         do {
             if (d.pages.size() >= kMaxPages) return Fail("the document runs past 100000 pages");
             NewPage();
+            const Placer::Mark begun = place->Here();
             Placed r = place->Cell(section, As<CellCont>(rest), 0, bodyTop, room, room, true, true, kPaper);
             if (!r.progress) return Fail("the layout cannot place a section");
+            // A page that gets nothing drawn on it (blank lines that open a
+            // section or end one) is not kept.
+            place->DropPageIfBlank(begun);
             rest = r.rest;
         } while (rest);
         return true;

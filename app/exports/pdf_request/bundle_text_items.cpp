@@ -3,6 +3,7 @@
 #include "report_model/frame_classes.h"
 
 #include "exports/pdf_request/school_item_pdfs.h"
+#include "exports/pdf_screen/item_analysis_tables.h"
 
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"
@@ -19,61 +20,48 @@ namespace zembrik {
 
 namespace {
 
-std::shared_ptr<pdf::RenderTable> Table(const std::vector<double>& widthsMm, pdf::Padding padding)
-{
-    return HeadedTable(widthsMm, padding);
-}
+constexpr int kKeyColumns = 3;
 
 void AddBlock(const FrameModel& frame, PdfExportState& state)
 {
-    const bool wide = state.landscape;
     const pdf::Font& font = state.fonts.PdfCaptionFont;
-    pdf::RenderCell& cell = state.NextLayoutRow();
-    auto heading = Table(wide ? std::vector<double>{20, 20, 70, 150} : std::vector<double>{12, 12, 46, 120},
-                         MmPadding(0.5, 1, 0.5, 1));
-    CellAt(*heading, 0, 0).AddText(Caption(frame, "ClassNameText"), font, pdf::Align::Center);
-    CellAt(*heading, 1, 0).AddText("No", font, pdf::Align::Center);
-    CellAt(*heading, 2, 0).AddText(Caption(frame, "StudentNameText"), font, pdf::Align::Left);
-    CellAt(*heading, 3, 0).AddText(Caption(frame, "SectNameText"), font, pdf::Align::Left);
-    PlaceItem(cell, heading);
-    std::vector<double> widths = wide ? std::vector<double>{20, 20, 70} : std::vector<double>{12, 12, 46};
-    widths.insert(widths.end(), 25, wide ? 5.2 : 4.8);
-    auto answers = Table(widths, MmPadding(1, 1, 1, 1));
-    for (int c = 0; c < 3; ++c) CellAt(*answers, c, 0);
-    PlaceItem(cell, answers);
-    state.listTable = answers;
+    const std::vector<double> keys =
+        state.landscape ? std::vector<double>{20, 20, 70} : std::vector<double>{12, 12, 46};
+    const int questions = frame.fields.LastQuestion - frame.fields.FirstQuestion + 1;
+    for (const ItemBandTables& band : OpenItemBands(state, keys, questions, MmPadding(0.5, 1, 0.5, 1))) {
+        CellAt(*band.caption, 0, 0).AddText(Caption(frame, "ClassNameText"), font, pdf::Align::Center);
+        CellAt(*band.caption, 1, 0).AddText("No", font, pdf::Align::Center);
+        CellAt(*band.caption, 2, 0).AddText(Caption(frame, "StudentNameText"), font, pdf::Align::Left);
+        CellAt(*band.caption, 3, 0).AddText(Caption(frame, "SectNameText"), font, pdf::Align::Left);
+        pdf::RenderCell& cell = state.NextLayoutRow();
+        PlaceItem(cell, band.caption);
+        PlaceItem(cell, band.questions);
+    }
     state.studentRow = 1;
 }
 
 void AddRow(const FrameModel& frame, PdfExportState& state)
 {
-    if (state.listTable == nullptr) throw PdfExportError("An answer row without its block");
-    pdf::RenderTable& table = *state.listTable;
+    if (state.listTable == nullptr || state.listBands.empty()) throw PdfExportError("An answer row without its block");
     const int r = state.studentRow++;
     pdf::PdfFontSet& f = state.fonts;
     const FrameFields& fields = frame.fields;
-    CellAt(table, 0, r).AddText(Caption(frame, "ClassNameText"), f.PdfBoldFont, pdf::Align::Center);
-    CellAt(table, 1, r).AddText(Caption(frame, "StNoText"), f.PdfBoldFont, pdf::Align::Right);
-    CellAt(table, 2, r)
-        .AddText(Caption(frame, "StudentNameText"), f.PdfNavyFont, pdf::Align::Left,
-                 Joined({"grade_report_", std::to_string(fields.StudentId)}));
-    if (const GridModel* grid = frame.grid("ScoresGrid")) {
-        const FontSizes small({&f.PdfTextFont}, 4);
-        for (int c = 0; c < grid->colCount(); ++c) {
-            pdf::RenderCell& cell = CellAt(table, c + 3, r);
-            cell.AddText(Utf8(grid->text(c, 0)), f.PdfTextFont, pdf::Align::Center);
-            const FrameCell* source = grid->find(c, 0);
-            const FrameColor back = source != nullptr && source->hasBackground ? source->background : colours::kWhite;
-            cell.bgColor = pdf::FromRgb(ToRgb(back));
-            cell.borderLeft = cell.borderTop = cell.borderRight = cell.borderBottom = 1;
-        }
+    for (const auto& band : state.listBands) {
+        pdf::RenderTable& table = *band;
+        CellAt(table, 0, r).AddText(Caption(frame, "ClassNameText"), f.PdfBoldFont, pdf::Align::Center);
+        CellAt(table, 1, r).AddText(Caption(frame, "StNoText"), f.PdfBoldFont, pdf::Align::Right);
+        CellAt(table, 2, r)
+            .AddText(Caption(frame, "StudentNameText"), f.PdfNavyFont, pdf::Align::Left,
+                     Joined({"grade_report_", std::to_string(fields.StudentId)}));
+        RowAt(table, r).bgColor = r % 2 == 1 ? kShadeGrey : kShadeWhite;
     }
+    AddItemMarks(frame, state, kKeyColumns, r);
     const Exam* exam = state.ExamOf(fields.ExamId);
     if (r == 1 && exam != nullptr) {
         pdf::Font heading = f.PdfNavyBoldFont;
-        heading.size = 5;
+        heading.size = kReadablePoints;
         for (int n = fields.FirstQuestion; n <= fields.LastQuestion; ++n) {
-            pdf::RenderCell& cell = CellAt(table, n - fields.FirstQuestion + 3, 0);
+            pdf::RenderCell& cell = ItemCell(state, kKeyColumns, n - fields.FirstQuestion, 0);
             const std::string running = std::to_string(QuestionOffset(exam, fields.SectionId, n));
             cell.linkName = Joined({"cItems_", running});
             cell.AddText(std::to_string(n), heading, pdf::Align::Center);
@@ -83,7 +71,6 @@ void AddRow(const FrameModel& frame, PdfExportState& state)
                 heading, pdf::Align::Center);
         }
     }
-    RowAt(table, r).bgColor = r % 2 == 1 ? kShadeGrey : kShadeWhite;
 }
 
 int SchoolSection(PdfExportState& state, const RequestPdfContext& context, Exam* exam, ExamInstance* instance,
@@ -91,7 +78,7 @@ int SchoolSection(PdfExportState& state, const RequestPdfContext& context, Exam*
 {
     pdf::PdfFontSet& f = state.fonts;
     for (pdf::Font* font : {&f.PdfNavyFont, &f.PdfNavyBoldFont, &f.PdfTextFont, &f.PdfBoldFont, &f.PdfCaptionFont})
-        font->size = 5;
+        font->size = kReadablePoints;
     std::vector<FrameModel> frames = SchoolItemFrames(context, exam, instance, school.ScID, studentIds, set);
     if (frames.empty()) {
         // A set without its key: its title block stands alone.

@@ -1,5 +1,6 @@
 #include "exports/pdf_request/school_item_pdfs.h"
 
+#include "exports/pdf_screen/item_analysis_tables.h"
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"
 #include "report_model/frame_classes.h"
@@ -24,44 +25,17 @@ void AddTitle(const FrameModel& frame, PdfExportState& state)
     AddRequestTitleBlock(frame, state, {30, 80, 30, 50}, MmPadding(0.5, 12.5, 0.5, 3));
 }
 
-std::shared_ptr<pdf::RenderTable> Table(std::initializer_list<double> widthsMm, pdf::Padding padding)
-{
-    auto t = MmTable(widthsMm);
-    t->border = -1;
-    t->hasHeader = true;
-    t->padding = padding;
-    return t;
-}
-
-void AddBlock(const FrameModel& frame, PdfExportState& state)
-{
-    const pdf::Font& font = state.fonts.PdfCaptionFont;
-    pdf::RenderCell& section = state.Section();
-    section.AddParagraph().AddText("\r\r", font, pdf::Align::Left);
-    auto heading = Table({12, 12, 46, 120}, MmPadding(0.5, 1, 0.5, 1));
-    CellAt(*heading, 0, 0).AddText(Caption(frame, "ClassNameText"), font, pdf::Align::Center);
-    CellAt(*heading, 1, 0).AddText("No", font, pdf::Align::Center);
-    CellAt(*heading, 2, 0).AddText(Caption(frame, "StudentNameText"), font, pdf::Align::Left);
-    CellAt(*heading, 3, 0).AddText(Caption(frame, "SectNameText"), font, pdf::Align::Left);
-    PlaceItem(section, heading);
-    auto answers = Table({12,  12,  46,  4.8, 4.8, 4.8, 4.8, 4.8, 4.8, 4.8, 4.8, 4.8, 4.8, 4.8,
-                          4.8, 4.8, 4.8, 4.8, 4.8, 4.8, 4.8, 4.8, 4.8, 4.8, 4.8, 4.8, 4.8, 4.8},
-                         MmPadding(1, 1, 1, 1));
-    for (int c = 0; c < 3; ++c) CellAt(*answers, c, 0);
-    PlaceItem(section, answers);
-    state.listTable = answers;
-    state.studentRow = 1;
-}
+constexpr int kKeyColumns = 3;
 
 // The numbers and key letters over the block's questions.
-void WriteHeadingRow(const FrameModel& row, PdfExportState& state, pdf::RenderTable& table)
+void WriteHeadingRow(const FrameModel& row, PdfExportState& state)
 {
     const FrameFields& f = row.fields;
     const Exam* exam = state.ExamOf(f.ExamId);
     pdf::Font small = state.fonts.PdfCaptionFont;
-    small.size = 5;
+    small.size = kReadablePoints;
     for (int n = f.FirstQuestion; n <= f.LastQuestion; ++n) {
-        pdf::RenderCell& cell = CellAt(table, n - f.FirstQuestion + 3, 0);
+        pdf::RenderCell& cell = ItemCell(state, kKeyColumns, n - f.FirstQuestion, 0);
         cell.AddText(std::to_string(n), small, pdf::Align::Center);
         if (exam != nullptr)
             cell.AddText(std::string(1, '\r').append(ItemKeyMark(*exam, f.BookletSet, f.QuestionBase + n - 1)), small,
@@ -71,27 +45,19 @@ void WriteHeadingRow(const FrameModel& row, PdfExportState& state, pdf::RenderTa
 
 void AddRow(const FrameModel& frame, PdfExportState& state)
 {
-    if (state.listTable == nullptr) throw PdfExportError("An answer row without its block");
-    pdf::RenderTable& table = *state.listTable;
+    if (state.listTable == nullptr || state.listBands.empty()) throw PdfExportError("An answer row without its block");
     const int r = state.studentRow;
     pdf::PdfFontSet& f = state.fonts;
-    CellAt(table, 0, r).AddText(Caption(frame, "ClassNameText"), f.PdfBoldFont, pdf::Align::Center);
-    CellAt(table, 1, r).AddText(Caption(frame, "StNoText"), f.PdfBoldFont, pdf::Align::Right);
-    CellAt(table, 2, r).AddText(Caption(frame, "StudentNameText"), f.PdfTextFont, pdf::Align::Left);
-    if (const GridModel* grid = frame.grid("ScoresGrid")) {
-        const FontSizes small({&f.PdfTextFont}, 4);
-        for (int c = 0; c < grid->colCount(); ++c) {
-            pdf::RenderCell& cell = CellAt(table, c + 3, r);
-            cell.AddText(Utf8(grid->text(c, 0)), f.PdfTextFont, pdf::Align::Center);
-            const FrameCell* source = grid->find(c, 0);
-            const FrameColor back = source != nullptr && source->hasBackground ? source->background : colours::kWhite;
-            cell.bgColor = pdf::FromRgb(ToRgb(back));
-            cell.borderLeft = cell.borderTop = cell.borderRight = cell.borderBottom = 1;
-        }
-    }
-    if (r == 1) WriteHeadingRow(frame, state, table);
     const FrameItem* name = frame.item("StudentNameText");
-    RowAt(table, r).bgColor = pdf::FromRgb(ToRgb(name != nullptr ? name->background : colours::kWhite));
+    for (const auto& band : state.listBands) {
+        pdf::RenderTable& table = *band;
+        CellAt(table, 0, r).AddText(Caption(frame, "ClassNameText"), f.PdfBoldFont, pdf::Align::Center);
+        CellAt(table, 1, r).AddText(Caption(frame, "StNoText"), f.PdfBoldFont, pdf::Align::Right);
+        CellAt(table, 2, r).AddText(Caption(frame, "StudentNameText"), f.PdfTextFont, pdf::Align::Left);
+        RowAt(table, r).bgColor = pdf::FromRgb(ToRgb(name != nullptr ? name->background : colours::kWhite));
+    }
+    AddItemMarks(frame, state, kKeyColumns, r);
+    if (r == 1) WriteHeadingRow(frame, state);
     ++state.studentRow;
 }
 
@@ -101,7 +67,7 @@ PdfExporter MakeExporter()
     e.kind = 16;
     e.titleEntry = 26;
     e.rules = {{frame_class::kReportsHdrFrm, AddTitle},
-               {frame_class::kSchoolTextFrame, AddBlock},
+               {frame_class::kSchoolTextFrame, AddItemBlockCaption},
                {frame_class::kSchoolItemsFrame2, AddRow}};
     return e;
 }

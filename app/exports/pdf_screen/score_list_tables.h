@@ -14,6 +14,13 @@ void AddScoreAveragesRow(const FrameModel& frame, PdfExportState& state);     //
 void AddScoreStudentCaption(const FrameModel& frame, PdfExportState& state);  // TScoresHeaderFrame
 void AddScoreStudentRow(const FrameModel& frame, PdfExportState& state);      // TScoresFrame
 
+// A list cut into column bands: its heading places one table a band, one
+// after another, the first of them the list table; each row then goes into
+// every band. OpenListBands gives the bands, or PdfExportError for a row
+// without its heading.
+void PlaceListBands(PdfExportState& state, std::vector<std::shared_ptr<pdf::RenderTable>> tables);
+const std::vector<std::shared_ptr<pdf::RenderTable>>& OpenListBands(const PdfExportState& state);
+
 // The anchor of a student's row in the bundle's score list, and of the
 // student's report card.
 std::string StudentRowAnchor(int studentId);

@@ -1,5 +1,6 @@
 #include "exports/pdf_screen/ygs_score_tables.h"
 
+#include "exports/pdf_screen/column_bands.h"
 #include "exports/pdf_screen/score_list_tables.h"
 #include "exports/pdf_screen/title_block.h"
 
@@ -161,22 +162,6 @@ std::shared_ptr<pdf::RenderTable> BandTable(bool students, const Band& band)
     return t;
 }
 
-// The bands a heading opened; a row without one is an error.
-const std::vector<std::shared_ptr<pdf::RenderTable>>& OpenBands(const PdfExportState& state)
-{
-    OpenListTable(state);
-    if (state.listBands.empty() || state.listBands.front() != state.listTable)
-        throw PdfExportError("A score row without its heading");
-    return state.listBands;
-}
-
-void OpenBands(PdfExportState& state, std::vector<std::shared_ptr<pdf::RenderTable>> bands)
-{
-    for (const auto& t : bands) PlaceSpacedTable(state, t);
-    state.listTable = bands.front();
-    state.listBands = std::move(bands);
-}
-
 void StudentColumns(const FrameModel& frame, pdf::RenderTable& list, const pdf::Font& font)
 {
     CellAt(list, 0, 0).AddText(Caption(frame, "SchoolNameText"), font, pdf::Align::Left);
@@ -210,19 +195,7 @@ YgsTableLayout ElevenColumnYgsLayout()
 
 std::vector<std::vector<int>> YgsColumnBands(const YgsTableLayout& layout, bool students, double contentMm)
 {
-    const std::vector<double> widths = ColumnsMm(layout, students);
-    const double room = contentMm - KeysMm(students) - 2 * kCellPaddingMm;
-    std::vector<std::vector<int>> bands(1);
-    double used = 0;
-    for (std::size_t c = 0; c < widths.size(); ++c) {
-        if (!bands.back().empty() && used + widths[c] > room) {
-            bands.emplace_back();
-            used = 0;
-        }
-        bands.back().push_back(static_cast<int>(c));
-        used += widths[c];
-    }
-    return bands;
+    return PdfColumnBands(KeysMm(students), ColumnsMm(layout, students), contentMm - 2 * kCellPaddingMm);
 }
 
 void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state, const YgsTableLayout& l)
@@ -242,7 +215,7 @@ void AddYgsAveragesCaption(const FrameModel& frame, PdfExportState& state, const
         RowAt(*table, 0).bgColor = kShadeCaption;
         bands.push_back(std::move(table));
     }
-    OpenBands(state, std::move(bands));
+    PlaceListBands(state, std::move(bands));
     state.averagesRow = 1;
 }
 
@@ -250,7 +223,7 @@ void AddYgsAveragesRow(const FrameModel& frame, PdfExportState& state, const Ygs
 {
     pdf::PdfFontSet& f = state.fonts;
     Sizes sizes(l, l.rowSizesKept, {&f.PdfBoldFont});
-    const auto& tables = OpenBands(state);
+    const auto& tables = OpenListBands(state);
     const std::vector<Band> bands = Bands(l, false, state);
     if (bands.size() != tables.size()) throw PdfExportError("A score row of other bands than its heading");
     const int r = state.averagesRow;
@@ -301,7 +274,7 @@ void AddYgsStudentCaption(const FrameModel& frame, PdfExportState& state, const 
         RowAt(*list, 0).bgColor = kShadeCaption;
         bands.push_back(std::move(list));
     }
-    OpenBands(state, std::move(bands));
+    PlaceListBands(state, std::move(bands));
     state.studentRow = 1;
 }
 
@@ -311,7 +284,7 @@ void AddYgsStudentRow(const FrameModel& frame, PdfExportState& state, const YgsT
     Sizes sizes(l, l.rowSizesKept, {&f.PdfBoldFont});
     std::optional<Sizes> navy;
     if (l.linked) navy.emplace(l, l.rowSizesKept, std::initializer_list<pdf::Font*>{&f.PdfNavyFont});
-    const auto& tables = OpenBands(state);
+    const auto& tables = OpenListBands(state);
     const std::vector<Band> bands = Bands(l, true, state);
     if (bands.size() != tables.size()) throw PdfExportError("A score row of other bands than its heading");
     const int r = state.studentRow;

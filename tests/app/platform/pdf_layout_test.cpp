@@ -144,6 +144,35 @@ TEST(PdfLayout, EachSectionStartsAPageAndEmptyOnesMakeNone)
     }
 }
 
+TEST(PdfLayout, BlankLinesThatRunOntoAPageOfTheirOwnMakeNone)
+{
+    // A picture 805 pt high fits a fresh page (813 pt between the margins)
+    // but not below a line of text.
+    const struct {
+        const char* name;
+        const char* before;
+        const char* after;
+        int pages;
+    } cases[] = {
+        {"a blank line above", "\r", "", 1},
+        {"blank lines below", "", "\r\r", 1},
+        {"blank lines on both sides", "\r", " \r\r", 1},
+        {"text below", "", "x", 2},
+        {"text above", "x", "", 2},
+    };
+    for (const auto& c : cases) {
+        PdfDocument doc;
+        doc.hasHeader = doc.hasFooter = false;
+        RenderCell& section = *doc.Section(0).cell;
+        section.AddParagraph().AddText(c.before, TextFont());
+        section.AddParagraph().AddItem(0, 0, Picture(20, 161, 100));
+        section.AddParagraph().AddText(c.after, TextFont());
+        auto laid = Lay(doc);
+        ASSERT_TRUE(laid);
+        EXPECT_EQ(laid->pageCount(), c.pages) << c.name;
+    }
+}
+
 TEST(PdfLayout, LongSectionRunsOnAtTheTopOfTheNextPages)
 {
     PdfDocument doc;

@@ -1,5 +1,6 @@
 #include "app/support/pdf_probe.h"
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -99,6 +100,102 @@ int PdfPages(const std::filesystem::path& file)
     const std::string info = Run("pdfinfo '" + file.string() + "' 2>/dev/null");
     const auto at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+std::vector<std::shared_ptr<pdf::RenderTable>> Bands(const std::vector<std::shared_ptr<pdf::RenderTable>>& tables,
+                                                     std::size_t first)
+{
+    std::vector<std::shared_ptr<pdf::RenderTable>> out;
+    for (std::size_t i = first; i < tables.size() && tables[i]->rows().size() == tables[first]->rows().size(); ++i)
+        out.push_back(tables[i]);
+    return out;
+}
+
+std::vector<std::string> BandValues(const std::vector<std::shared_ptr<pdf::RenderTable>>& bands, int col, int row,
+                                    int valueRow)
+{
+    std::vector<std::string> out;
+    for (const auto& band : bands) {
+        const auto values = Nested(*band, col, row);
+        if (values == nullptr) continue;
+        for (int c = 0; c < static_cast<int>(values->widths().size()); ++c) out.push_back(Text(*values, c, valueRow));
+    }
+    return out;
+}
+
+std::vector<PdfWord> PdfWords(const std::filesystem::path& file)
+{
+    const std::string xml = Run("pdftotext -bbox -enc UTF-8 '" + file.string() + "' - 2>/dev/null");
+    std::vector<PdfWord> words;
+    int page = 0;
+    double pageWidth = 0;
+    std::size_t at = 0;
+    while (at < xml.size()) {
+        const std::size_t tag = xml.find('<', at);
+        if (tag == std::string::npos) break;
+        const std::size_t close = xml.find('>', tag);
+        if (close == std::string::npos) break;
+        const std::string_view head(xml.data() + tag, close - tag);
+        at = close + 1;
+        auto number = [&](std::string_view name) {
+            // As pdftotext writes them, whatever the locale.
+            double v = 0;
+            const std::size_t p = head.find(name);
+            if (p != std::string_view::npos)
+                std::from_chars(head.data() + p + name.size(), head.data() + head.size(), v);
+            return v;
+        };
+        if (head.starts_with("<page ")) {
+            ++page;
+            pageWidth = number("width=\"");
+        } else if (head.starts_with("<word ")) {
+            PdfWord w;
+            w.page = page;
+            w.pageWidth = pageWidth;
+            w.xMin = number("xMin=\"");
+            w.yMin = number("yMin=\"");
+            w.xMax = number("xMax=\"");
+            w.yMax = number("yMax=\"");
+            const std::size_t end = xml.find('<', at);
+            w.text = xml.substr(at, end - at);
+            words.push_back(std::move(w));
+        }
+    }
+    return words;
+}
+
+BandedBlock ItemBlock(const std::vector<std::shared_ptr<pdf::RenderTable>>& tables, std::size_t first, int keyColumns,
+                      int questions)
+{
+    BandedBlock block;
+    int held = 0;
+    std::size_t i = first;
+    while (held < questions && i + 1 < tables.size()) {
+        block.captions.push_back(tables[i]);
+        block.questions.push_back(tables[i + 1]);
+        const int more = static_cast<int>(tables[i + 1]->widths().size()) - keyColumns;
+        if (more <= 0) break;
+        held += more;
+        i += 2;
+    }
+    block.next = i;
+    return block;
+}
+
+const pdf::RenderCell* BandedBlock::cell(int keyColumns, int index, int row) const
+{
+    for (const auto& band : questions) {
+        const int count = static_cast<int>(band->widths().size()) - keyColumns;
+        if (index < count) return CellOf(*band, keyColumns + index, row);
+        index -= count;
+    }
+    return nullptr;
+}
+
+std::string BandedBlock::text(int keyColumns, int index, int row) const
+{
+    const pdf::RenderCell* c = cell(keyColumns, index, row);
+    return c == nullptr ? std::string() : Text(*c);
 }
 
 } // namespace zembrik::test

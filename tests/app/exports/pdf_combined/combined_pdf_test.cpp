@@ -808,12 +808,20 @@ TEST_F(FullReportPdf, PartsOpenTheirSectionsAndEveryLinkFindsItsDestination)
         ASSERT_GE(first.size(), 3u);
         const pdf::RenderTable& students = *first.back();
         EXPECT_EQ(students.rows().size(), rows + 1);
-        const auto scores = test::Nested(students, static_cast<int>(students.widths().size()) - 1, 1);
-        ASSERT_NE(scores, nullptr);
+        // A list wider than the page is cut into column bands, the student
+        // tables at the end of the section, which together hold every column.
+        std::size_t from = first.size() - 1;
+        while (from > 0 && first[from - 1]->rows().size() == students.rows().size()) --from;
+        std::size_t columns = 0;
+        for (const auto& band : test::Bands(first, from)) {
+            const auto scores = test::Nested(*band, static_cast<int>(band->widths().size()) - 1, 1);
+            ASSERT_NE(scores, nullptr);
+            columns += scores->widths().size();
+        }
         if (exam == ygs) {
-            EXPECT_EQ(scores->widths().size(), 11u);
+            EXPECT_EQ(columns, 11u);
         } else {
-            EXPECT_EQ(scores->widths().size(), static_cast<std::size_t>(ScoreColumnCount(exam) + 2));
+            EXPECT_EQ(columns, static_cast<std::size_t>(ScoreColumnCount(exam) + 2));
         }
     }
 }

@@ -45,28 +45,43 @@ TEST_F(BundleTextItems, EachSchoolWithStudentsGetsALinkedSection)
         ASSERT_EQ(head.size(), 2u);
         EXPECT_EQ(head[0]->rows()[0].cells[0].linkName,
                   Utf8(Marker("NoForm", "ReportItems", 26)) + Utf8(SchoolDisplayName(school.Name.view())));
-        ASSERT_EQ(outer->rows().size(), static_cast<std::size_t>(1 + blocks));
-        const auto block = test::Tables(outer->rows()[1].cells[0]);
-        ASSERT_EQ(block.size(), 2u);
-        const pdf::RenderTable& answers = *block[1];
-        double width = 0;
-        for (double w : answers.widths()) width += w;
-        EXPECT_EQ(width, landscape ? 660 : 34 + 34 + 130 + 25 * 13) << landscape;
-        const pdf::RenderCell& q1 = answers.rows()[0].cells[3];
-        EXPECT_EQ(q1.linkName, "cItems_1");
-        EXPECT_EQ(q1.linkTarget, "qDiff_1");
-        ASSERT_GE(answers.rows().size(), 2u);
-        EXPECT_EQ(answers.rows()[1].bgColor, kShadeGrey);
-        EXPECT_TRUE(test::FirstRun(answers, 2, 1)->link.starts_with("grade_report_"));
+        // A row a column band of each block: its caption, then its questions.
+        std::vector<std::shared_ptr<pdf::RenderTable>> flat;
+        for (std::size_t r = 1; r < outer->rows().size(); ++r) {
+            const auto row = test::Tables(outer->rows()[r].cells[0]);
+            ASSERT_EQ(row.size(), 2u);
+            flat.insert(flat.end(), row.begin(), row.end());
+        }
+        std::vector<test::BandedBlock> banded;
+        std::size_t next = 0;
+        for (const Section* s = first; s != nullptr; s = s->next)
+            for (const auto& [from, to] : QuestionChunks(s->NumQS)) {
+                banded.push_back(test::ItemBlock(flat, next, 3, to - from + 1));
+                next = banded.back().next;
+            }
+        EXPECT_EQ(next, flat.size());
+        ASSERT_EQ(banded.size(), static_cast<std::size_t>(blocks));
+        for (const auto& answers : banded[0].questions) {
+            double width = 0;
+            for (double w : answers->widths()) width += w;
+            EXPECT_LE(width, Mm(landscape ? 287 : 200)) << landscape;
+            ASSERT_GE(answers->rows().size(), 2u);
+            EXPECT_EQ(answers->rows()[1].bgColor, kShadeGrey);
+            EXPECT_TRUE(test::FirstRun(*answers, 2, 1)->link.starts_with("grade_report_"));
+        }
+        const pdf::RenderCell* q1 = banded[0].cell(3, 0, 0);
+        ASSERT_NE(q1, nullptr);
+        EXPECT_EQ(q1->linkName, "cItems_1");
+        EXPECT_EQ(q1->linkTarget, "qDiff_1");
         // The second section's first question runs on from the first section.
-        const int secondBlock = static_cast<int>(QuestionChunks(first->NumQS).size()) + 1;
-        const auto later = test::Tables(outer->rows()[static_cast<std::size_t>(secondBlock)].cells[0]);
-        const pdf::RenderCell& q = later[1]->rows()[0].cells[3];
+        const test::BandedBlock& later = banded[QuestionChunks(first->NumQS).size()];
+        const pdf::RenderCell* q = later.cell(3, 0, 0);
+        ASSERT_NE(q, nullptr);
         const std::string running = std::to_string(first->NumQS + 1);
-        EXPECT_EQ(q.linkName, "cItems_" + running);
-        EXPECT_EQ(q.linkTarget, "qDiff_" + running);
-        EXPECT_TRUE(test::Text(*later[1], 3, 0).starts_with("1\r"));
-        EXPECT_EQ(state.fonts.PdfCaptionFont.size, 5);
+        EXPECT_EQ(q->linkName, "cItems_" + running);
+        EXPECT_EQ(q->linkTarget, "qDiff_" + running);
+        EXPECT_TRUE(later.text(3, 0, 0).starts_with("1\r"));
+        EXPECT_EQ(state.fonts.PdfCaptionFont.size, kReadablePoints);
     }
 }
 

@@ -54,8 +54,9 @@ TEST_F(SchoolItemsPdf, WholeExamBlocksCarryNumbersKeysAndColouredMarks)
     EXPECT_EQ(test::Text(doc.header()), Utf8(Marker("NoForm", "ReportItems", 26)));
     ASSERT_EQ(doc.sections().size(), 1u);
     const auto tables = test::Tables(doc.sections()[0]);
-    // The caption table, then per block its heading and answer tables.
-    ASSERT_EQ(tables.size(), static_cast<std::size_t>(1 + 2 * Chunks()));
+    // The caption table, then per block a heading and an answer table a
+    // column band, each band within the page and led by the pupil columns.
+    ASSERT_GE(tables.size(), static_cast<std::size_t>(1 + 2 * Chunks()));
     EXPECT_EQ(tables[0]->widths(), (std::vector<double>{85, 226, 85, 141}));
     EXPECT_EQ(test::Text(*tables[0], 1, 0), data.reportExam->Info.utf8());
 
@@ -63,20 +64,9 @@ TEST_F(SchoolItemsPdf, WholeExamBlocksCarryNumbersKeysAndColouredMarks)
     for (int sid : CollectReportStudentIds(Context().population, school->ScID, 0))
         if (FindScan(data.instance, sid) != nullptr) ++withSheet;
     ASSERT_GT(withSheet, 0);
-    const pdf::RenderTable& heading = *tables[1];
-    EXPECT_EQ(heading.widths(), (std::vector<double>{34, 34, 130, 340}));
-    EXPECT_EQ(test::Text(heading, 1, 0), "No");
-    EXPECT_EQ(test::Text(heading, 3, 0), data.reportExam->sections.head->Name.utf8());
-    const pdf::RenderTable& answers = *tables[2];
-    ASSERT_EQ(answers.widths().size(), 28u);
-    EXPECT_EQ(answers.widths()[3], 13);
-    ASSERT_EQ(answers.rows().size(), static_cast<std::size_t>(1 + withSheet));
-    // Question numbers with the first key's letters beneath.
-    const std::u16string key = data.reportExam->answerKeys.head->Answers.str();
-    for (int q = 1; q <= std::min(25, data.reportExam->sections.head->NumQS); ++q)
-        EXPECT_EQ(test::Text(answers, q + 2, 0), std::to_string(q) + "\r" + ItemKeyMark(*data.reportExam, 0, q - 1));
-    EXPECT_EQ(ItemKeyMark(*data.reportExam, 0, 0), Utf8(key.substr(0, 1)));
-    // The first student row copies its frame's marks, boxed on their colours.
+    const int chunk = std::min(25, data.reportExam->sections.head->NumQS);
+    const test::BandedBlock block = test::ItemBlock(tables, 1, 3, chunk);
+    ASSERT_FALSE(block.questions.empty());
     const FrameModel* first = nullptr;
     for (const FrameModel& f : frames)
         if (f.className == "TSchoolItemsFrame2") {
@@ -84,19 +74,42 @@ TEST_F(SchoolItemsPdf, WholeExamBlocksCarryNumbersKeysAndColouredMarks)
             break;
         }
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(test::Text(answers, 1, 1), Utf8(first->item("StNoText")->caption));
+    int held = 0;
+    for (std::size_t b = 0; b < block.questions.size(); ++b) {
+        const pdf::RenderTable& heading = *block.captions[b];
+        const pdf::RenderTable& answers = *block.questions[b];
+        EXPECT_EQ(std::vector<double>(heading.widths().begin(), heading.widths().begin() + 3),
+                  (std::vector<double>{34, 34, 130}));
+        EXPECT_EQ(test::Text(heading, 1, 0), "No");
+        EXPECT_EQ(test::Text(heading, 3, 0), data.reportExam->sections.head->Name.utf8());
+        double width = 0;
+        for (double w : answers.widths()) width += w;
+        EXPECT_LE(width, Mm(200));
+        ASSERT_EQ(answers.rows().size(), static_cast<std::size_t>(1 + withSheet));
+        EXPECT_EQ(test::Text(answers, 1, 1), Utf8(first->item("StNoText")->caption));
+        EXPECT_EQ(test::Text(answers, 2, 1), Utf8(first->item("StudentNameText")->caption));
+        held += static_cast<int>(answers.widths().size()) - 3;
+    }
+    EXPECT_EQ(held, chunk);
+    // Question numbers with the first key's letters beneath.
+    const std::u16string key = data.reportExam->answerKeys.head->Answers.str();
+    for (int q = 1; q <= chunk; ++q)
+        EXPECT_EQ(block.text(3, q - 1, 0), std::to_string(q) + "\r" + ItemKeyMark(*data.reportExam, 0, q - 1));
+    EXPECT_EQ(ItemKeyMark(*data.reportExam, 0, 0), Utf8(key.substr(0, 1)));
+    // The first student row copies its frame's marks, boxed on their colours.
     const GridModel& g = *first->grid("ScoresGrid");
     int marks = 0;
     for (int c = 0; c < g.colCount(); ++c) {
-        const pdf::RenderCell& cell = answers.rows()[1].cells[static_cast<std::size_t>(c) + 3];
-        EXPECT_EQ(test::Text(answers, c + 3, 1), Utf8(g.text(c, 0)));
+        const pdf::RenderCell* cell = block.cell(3, c, 1);
+        ASSERT_NE(cell, nullptr) << c;
+        EXPECT_EQ(block.text(3, c, 1), Utf8(g.text(c, 0)));
         const FrameCell* src = g.find(c, 0);
         const FrameColor back = src != nullptr && src->hasBackground ? src->background : colours::kWhite;
-        EXPECT_EQ(cell.bgColor, pdf::FromRgb(ToRgb(back))) << c;
-        EXPECT_EQ(cell.borderTop, 1);
+        EXPECT_EQ(cell->bgColor, pdf::FromRgb(ToRgb(back))) << c;
+        EXPECT_EQ(cell->borderTop, 1);
         // A cancelled question's cell is empty.
-        if (const pdf::TextRun* run = test::FirstRun(answers, c + 3, 1)) {
-            EXPECT_EQ(run->font.size, 4);
+        if (const auto runs = test::Runs(*cell); !runs.empty()) {
+            EXPECT_EQ(runs[0]->font.size, kReadablePoints);
             ++marks;
         }
     }

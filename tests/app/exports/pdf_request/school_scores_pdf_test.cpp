@@ -89,8 +89,11 @@ TEST_F(SchoolScoresPdf, DocumentHoldsTitleAveragesAndStudentsByScore)
         EXPECT_EQ(doc.header().padding->top, Mm(12.5));
         EXPECT_EQ(doc.header().padding->bottom, Mm(3));
 
+        // The title block, then the averages' column bands, then the students'.
         const auto tables = test::Tables(doc.sections()[0]);
-        ASSERT_EQ(tables.size(), 3u);
+        const auto averageBands = test::Bands(tables, 1);
+        const auto studentBands = test::Bands(tables, 1 + averageBands.size());
+        ASSERT_EQ(tables.size(), 1 + averageBands.size() + studentBands.size());
         const pdf::RenderTable& info = *tables[0];
         const std::vector<double> infoWidths =
             landscape ? std::vector<double>{85, 396, 85, 255} : std::vector<double>{85, 255, 85, 141};
@@ -106,12 +109,14 @@ TEST_F(SchoolScoresPdf, DocumentHoldsTitleAveragesAndStudentsByScore)
             const Class* cls = r->SectionID == 0 ? FindClass(Lists(), r->CID) : nullptr;
             if (cls != nullptr && cls->ScID == school->ScID) ++classes;
         }
-        const pdf::RenderTable& averages = *tables[1];
-        ASSERT_EQ(averages.rows().size(), static_cast<std::size_t>(1 + classes + 1 + (type == 8 ? 1 : 0))) << type;
-        for (std::size_t r = 1; r < averages.rows().size(); ++r) EXPECT_EQ(averages.rows()[r].bgColor, kShadeWhite);
+        for (const auto& averages : averageBands) {
+            ASSERT_EQ(averages->rows().size(), static_cast<std::size_t>(1 + classes + 1 + (type == 8 ? 1 : 0))) << type;
+            for (std::size_t r = 1; r < averages->rows().size(); ++r)
+                EXPECT_EQ(averages->rows()[r].bgColor, kShadeWhite);
+        }
 
         // Students with statistics, highest score of type 1 first.
-        const pdf::RenderTable& students = *tables[2];
+        const pdf::RenderTable& students = *studentBands.back();
         std::map<std::string, double> scoreOf;
         int withResults = 0;
         for (int sid : CollectReportStudentIds(Context().population, school->ScID, 0)) {

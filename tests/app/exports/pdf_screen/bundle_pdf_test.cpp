@@ -159,8 +159,6 @@ TEST_F(BundlePdf, ClassItemAnalysisCopiesAnswersAndKeyLetters)
     const BuiltPdf built = Export(2, part);
     const auto blocks = Of(part, "TClassTextFrame");
     const auto tables = test::Tables(built.document->sections()[0]);
-    // The title block, then a caption and a question table per block.
-    ASSERT_EQ(tables.size(), 1 + 2 * blocks.size());
     const FrameModel* first = nullptr;
     for (const FrameModel* f : part)
         if (f->className == "TClassItemsFrame2") {
@@ -168,39 +166,51 @@ TEST_F(BundlePdf, ClassItemAnalysisCopiesAnswersAndKeyLetters)
             break;
         }
     ASSERT_NE(first, nullptr);
-    const pdf::RenderTable& caption = *tables[1];
-    EXPECT_EQ(test::Text(caption, 0, 0), "No");
-    EXPECT_EQ(test::Text(caption, 2, 0), Caption(*blocks[0], "SectNameText"));
-    const pdf::RenderTable& questions = *tables[2];
-    EXPECT_EQ(questions.widths().size(), 27u);
-    EXPECT_TRUE(questions.hasHeader);
+    // The title block, then per block a caption and a question table a
+    // column band; the bands of each block hold its questions.
+    std::size_t next = 1;
+    std::vector<test::BandedBlock> banded;
+    for (const FrameModel* b : blocks) {
+        banded.push_back(test::ItemBlock(tables, next, 2, b->fields.LastQuestion - b->fields.FirstQuestion + 1));
+        next = banded.back().next;
+    }
+    EXPECT_EQ(next, tables.size());
+    const test::BandedBlock& block = banded[0];
+    for (std::size_t b = 0; b < block.questions.size(); ++b) {
+        const pdf::RenderTable& caption = *block.captions[b];
+        EXPECT_EQ(test::Text(caption, 0, 0), "No");
+        EXPECT_EQ(test::Text(caption, 2, 0), Caption(*blocks[0], "SectNameText"));
+        const pdf::RenderTable& questions = *block.questions[b];
+        EXPECT_TRUE(questions.hasHeader);
+        EXPECT_EQ(test::Text(questions, 1, 1), Caption(*first, "StudentNameText"));
+        EXPECT_EQ(questions.rows()[1].bgColor, kShadeGrey);
+        ASSERT_GT(questions.rows().size(), 2u);
+        EXPECT_EQ(questions.rows()[2].bgColor, kShadeWhite);
+    }
     const Exam* exam = data.reportExam;
     const AnswerKey* key = exam->answerKeys.head;
     for (const AnswerKey* k = key; k != nullptr; k = k->next)
         if (first->fields.BookletSet >= 1 && k->Set == first->fields.BookletSet) key = k;
     const int position = first->fields.QuestionBase + first->fields.FirstQuestion - 1;
     const std::string number = std::to_string(first->fields.FirstQuestion);
-    const std::string header = test::Text(questions, 2, 0);
+    const std::string header = block.text(2, 0, 0);
     EXPECT_TRUE(header.starts_with(number + " ")) << header;
     EXPECT_EQ(header.substr(number.size() + 1), Utf8(key->Answers.view().substr(position, 1)));
-    EXPECT_TRUE(questions.rows()[0].cells[2].linkTarget.empty()); // links are the bundle's
+    EXPECT_TRUE(block.cell(2, 0, 0)->linkTarget.empty()); // links are the bundle's
     const GridModel& grid = *first->grid("ScoresGrid");
     for (int c = 0; c < grid.colCount(); ++c) {
-        const pdf::RenderCell& cell = questions.rows()[1].cells[static_cast<std::size_t>(c) + 2];
-        EXPECT_EQ(test::Text(questions, c + 2, 1), Utf8(grid.text(c, 0)));
+        const pdf::RenderCell* cell = block.cell(2, c, 1);
+        ASSERT_NE(cell, nullptr) << c;
+        EXPECT_EQ(block.text(2, c, 1), Utf8(grid.text(c, 0)));
         const FrameCell* source = grid.find(c, 0);
         const FrameColor back = source != nullptr && source->hasBackground ? source->background : colours::kWhite;
-        EXPECT_EQ(cell.bgColor, pdf::FromRgb({back.r, back.g, back.b}));
-        EXPECT_EQ(cell.borderTop, 1);
+        EXPECT_EQ(cell->bgColor, pdf::FromRgb({back.r, back.g, back.b}));
+        EXPECT_EQ(cell->borderTop, 1);
         // A blank answer is an empty cell.
-        if (const pdf::TextRun* run = test::FirstRun(questions, c + 2, 1)) {
-            EXPECT_EQ(run->font.size, 4);
+        if (const auto runs = test::Runs(*cell); !runs.empty()) {
+            EXPECT_EQ(runs[0]->font.size, kReadablePoints);
         }
     }
-    EXPECT_EQ(test::Text(questions, 1, 1), Caption(*first, "StudentNameText"));
-    EXPECT_EQ(questions.rows()[1].bgColor, kShadeGrey);
-    ASSERT_GT(questions.rows().size(), 2u);
-    EXPECT_EQ(questions.rows()[2].bgColor, kShadeWhite);
     // The text font is back at its size after the rows.
     EXPECT_EQ(built.state.fonts.PdfTextFont.size, 6);
 }

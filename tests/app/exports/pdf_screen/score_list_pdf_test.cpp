@@ -74,81 +74,98 @@ TEST_F(ScoreListPdf, ClassListCopiesAveragesAndStudentsIntoTwoTables)
     for (const FrameModel* f : Models())
         if (f->className.starts_with("TShowCS") && !f->tree.empty()) comparisons.push_back(f);
     ASSERT_EQ(built.document->sections().size(), 1 + comparisons.size());
+    // The title block, then the averages' column bands, then the students'.
     const auto tables = test::Tables(built.document->sections()[0]);
-    ASSERT_EQ(tables.size(), 3u); // title block, averages, students
-    const pdf::RenderTable& averages = *tables[1];
-    const pdf::RenderTable& students = *tables[2];
-    EXPECT_EQ(Sum(averages.widths()), landscape ? Mm(30) + Mm(20) + Mm(240) : Mm(50) + Mm(10) + Mm(140));
-    EXPECT_TRUE(averages.hasHeader);
-    EXPECT_EQ(averages.rows()[0].bgColor, kShadeCaption);
+    const auto averageBands = test::Bands(tables, 1);
+    const auto studentBands = test::Bands(tables, 1 + averageBands.size());
+    ASSERT_EQ(tables.size(), 1 + averageBands.size() + studentBands.size());
+    const int room = Mm(landscape ? 287 : 200);
+    for (const auto& band : averageBands) {
+        EXPECT_LE(Sum(band->widths()), room);
+        EXPECT_TRUE(band->hasHeader);
+        EXPECT_EQ(band->rows()[0].bgColor, kShadeCaption);
+    }
 
     const auto footer = Frames("TScoresFooterFrame");
     ASSERT_EQ(footer.size(), 1u);
-    EXPECT_EQ(test::Text(averages, 0, 0), Caption(*footer[0], "StudentNameText"));
-    // The column captions run under both group columns: score, then the grid.
-    auto group = test::Nested(averages, 2, 0);
-    ASSERT_NE(group, nullptr);
-    auto captions = test::Nested(*group, 0, 2);
-    ASSERT_NE(captions, nullptr);
-    ASSERT_EQ(captions->widths().size(), static_cast<std::size_t>(n + 2));
-    EXPECT_EQ(captions->widths()[1], Mm((landscape ? 210.0 : 110.0) / (n + 1)));
-    EXPECT_EQ(test::Text(*captions, 0, 0), Caption(*footer[0], "Score_Text"));
-    EXPECT_EQ(test::Text(*captions, n + 1, 0), Utf8(footer[0]->grid("ScoresGrid")->text(n, 0)));
+    // The column captions, band after band: the score, then the grid's.
+    std::vector<std::string> captions;
+    for (const auto& band : averageBands) {
+        EXPECT_EQ(test::Text(*band, 0, 0), Caption(*footer[0], "StudentNameText"));
+        auto group = test::Nested(*band, 2, 0);
+        ASSERT_NE(group, nullptr);
+        for (int c = 0; c < static_cast<int>(group->widths().size()); ++c) {
+            if (!test::Text(*group, c, 2).empty()) captions.push_back(test::Text(*group, c, 2));
+            if (auto lessons = test::Nested(*group, c, 2))
+                for (int k = 0; k < static_cast<int>(lessons->widths().size()); ++k)
+                    captions.push_back(test::Text(*lessons, k, 0));
+        }
+    }
+    std::vector<std::string> expected{Caption(*footer[0], "Score_Text")};
+    for (int c = 0; c <= n; ++c) expected.push_back(Utf8(footer[0]->grid("ScoresGrid")->text(c, 0)));
+    EXPECT_EQ(captions, expected);
 
     const auto rows = Frames("TScoresAvrgFrame");
-    ASSERT_EQ(averages.rows().size(), rows.size() + 1);
+    for (const auto& band : averageBands) ASSERT_EQ(band->rows().size(), rows.size() + 1);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int r = static_cast<int>(i) + 1;
         const FrameModel& f = *rows[i];
-        EXPECT_EQ(test::Text(averages, 0, r), Caption(f, "ItemNameTxt"));
-        EXPECT_TRUE(test::FirstRun(averages, 0, r)->link.empty());
         const bool grey = f.item("ItemNameTxt")->background == colours::kBtnFace;
-        EXPECT_EQ(averages.rows()[i + 1].bgColor, grey ? kShadeGrey : kShadeWhite);
-        auto values = test::Nested(averages, 2, r);
-        ASSERT_NE(values, nullptr);
-        EXPECT_EQ(values->rows().size(), 2u);
+        for (const auto& band : averageBands) {
+            EXPECT_EQ(test::Text(*band, 0, r), Caption(f, "ItemNameTxt"));
+            EXPECT_TRUE(test::FirstRun(*band, 0, r)->link.empty());
+            EXPECT_EQ(band->rows()[i + 1].bgColor, grey ? kShadeGrey : kShadeWhite);
+        }
         const GridModel& g = *f.grid("ScoresGrid");
-        for (int c = 0; c <= n + 1; ++c) EXPECT_EQ(test::Text(*values, c, 1), Utf8(g.text(c, 1)));
+        std::vector<std::string> values;
+        for (int c = 0; c <= n + 1; ++c) values.push_back(Utf8(g.text(c, 1)));
+        EXPECT_EQ(test::BandValues(averageBands, 2, r, 1), values);
         // The average the screen shows in red is red.
-        const pdf::TextRun* score = test::FirstRun(*values, 0, 0);
+        const pdf::TextRun* score = test::FirstRun(*test::Nested(*averageBands[0], 2, r), 0, 0);
         ASSERT_NE(score, nullptr);
         EXPECT_EQ(score->font.color, ToRgb(g.colorOf(0, 0)));
-        EXPECT_EQ(score->font.size, 5);
+        EXPECT_EQ(score->font.size, kReadablePoints);
     }
 
     const auto students_ = Frames("TScoresFrame");
     ASSERT_FALSE(students_.empty());
-    ASSERT_EQ(students.rows().size(), students_.size() + 1);
-    // Neither school nor class shown: number, name, values.
-    EXPECT_EQ(students.widths().size(), 3u);
+    for (const auto& band : studentBands) {
+        ASSERT_EQ(band->rows().size(), students_.size() + 1);
+        // Neither school nor class shown: number, name, values.
+        EXPECT_EQ(band->widths().size(), 3u);
+        EXPECT_LE(Sum(band->widths()), room);
+    }
     for (std::size_t i = 0; i < students_.size(); ++i) {
         const int r = static_cast<int>(i) + 1;
-        EXPECT_EQ(test::Text(students, 0, r), Caption(*students_[i], "StNoText"));
-        EXPECT_EQ(test::Text(students, 1, r), Caption(*students_[i], "StudentNameText"));
-        EXPECT_EQ(students.rows()[static_cast<std::size_t>(r)].bgColor, r % 2 == 1 ? kShadeWhite : kShadeGrey);
-        EXPECT_TRUE(students.rows()[static_cast<std::size_t>(r)].cells[1].linkName.empty());
-        auto values = test::Nested(students, 2, r);
-        ASSERT_NE(values, nullptr);
-        EXPECT_EQ(values->widths().size(), static_cast<std::size_t>(n + 2));
-        EXPECT_EQ(test::Text(*values, n + 1, 0), Utf8(students_[i]->grid("ScoresGrid")->text(n + 1, 0)));
+        for (const auto& band : studentBands) {
+            EXPECT_EQ(test::Text(*band, 0, r), Caption(*students_[i], "StNoText"));
+            EXPECT_EQ(test::Text(*band, 1, r), Caption(*students_[i], "StudentNameText"));
+            EXPECT_EQ(band->rows()[static_cast<std::size_t>(r)].bgColor, r % 2 == 1 ? kShadeWhite : kShadeGrey);
+            EXPECT_TRUE(band->rows()[static_cast<std::size_t>(r)].cells[1].linkName.empty());
+        }
+        const std::vector<std::string> values = test::BandValues(studentBands, 2, r, 0);
+        ASSERT_EQ(values.size(), static_cast<std::size_t>(n + 2));
+        EXPECT_EQ(values[static_cast<std::size_t>(n + 1)], Utf8(students_[i]->grid("ScoresGrid")->text(n + 1, 0)));
     }
-    // Kind 4 leaves the small sizes in place.
-    EXPECT_EQ(built.state.fonts.PdfTextFont.size, 5);
+    // Kind 4 leaves the readable sizes in place.
+    EXPECT_EQ(built.state.fonts.PdfTextFont.size, kReadablePoints);
 }
 
 TEST_F(ScoreListPdf, SchoolListSizesItsTablesAndGivesTheSizesBack)
 {
     BuildKind(11);
     const BuiltPdf built = Built(11);
-    const bool landscape = built.state.landscape;
     const auto tables = test::Tables(built.document->sections()[0]);
-    ASSERT_EQ(tables.size(), 3u);
-    const pdf::RenderTable& students = *tables[2];
-    // The class column is shown in a school's list.
-    EXPECT_EQ(students.widths().size(), 4u);
-    EXPECT_EQ(test::FirstRun(students, 0, 0)->font.size, landscape ? 3 : 4);
-    EXPECT_EQ(test::FirstRun(students, 2, 1)->font.size, landscape ? 3 : 5);
-    EXPECT_EQ(test::FirstRun(*tables[1], 0, 1)->font.size, landscape ? 3 : 5);
+    const auto averageBands = test::Bands(tables, 1);
+    const auto studentBands = test::Bands(tables, 1 + averageBands.size());
+    ASSERT_EQ(tables.size(), 1 + averageBands.size() + studentBands.size());
+    for (const auto& students : studentBands) {
+        // The class column is shown in a school's list.
+        EXPECT_EQ(students->widths().size(), 4u);
+        EXPECT_EQ(test::FirstRun(*students, 0, 0)->font.size, kReadablePoints);
+        EXPECT_EQ(test::FirstRun(*students, 2, 1)->font.size, kReadablePoints);
+    }
+    EXPECT_EQ(test::FirstRun(*averageBands[0], 0, 1)->font.size, kReadablePoints);
     for (const pdf::Font* f : {&built.state.fonts.PdfTextFont, &built.state.fonts.PdfBoldFont,
                                &built.state.fonts.PdfCaptionFont, &built.state.fonts.PdfNavyFont})
         EXPECT_EQ(f->size, 6);
@@ -191,7 +208,7 @@ TEST_F(ScoreListPdf, OrientationFollowsTheColumnCountsAndWideComparisons)
     }
 }
 
-TEST_F(ScoreListPdf, PercentageRowIsWrittenSmallest)
+TEST_F(ScoreListPdf, PercentageRowIsWrittenAtTheReadableSize)
 {
     BuildKind(4);
     FrameModel footer = *Frames("TScoresHeaderFrame")[0];
@@ -209,8 +226,8 @@ TEST_F(ScoreListPdf, PercentageRowIsWrittenSmallest)
     ASSERT_NE(values, nullptr);
     ASSERT_EQ(values->rows().size(), 3u);
     EXPECT_EQ(test::Text(*values, 1, 2), "%41.20");
-    EXPECT_EQ(test::FirstRun(*values, 1, 2)->font.size, 3);
-    EXPECT_EQ(test::FirstRun(*values, 1, 1)->font.size, 5);
+    EXPECT_EQ(test::FirstRun(*values, 1, 2)->font.size, kReadablePoints);
+    EXPECT_EQ(test::FirstRun(*values, 1, 1)->font.size, kReadablePoints);
 }
 
 TEST_F(ScoreListPdf, RowBeforeItsHeadingEndsTheExport)
