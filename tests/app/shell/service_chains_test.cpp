@@ -467,9 +467,8 @@ std::vector<std::string> SheetLines(const ListRegistry& lists)
     auto items = [](const auto* item) {
         std::string text;
         for (; item != nullptr; item = item->next) {
-            std::string answer = Utf16ToUtf8(item->Answer.view());
-            answer.erase(answer.find_last_not_of(' ') + 1);
-            text += ' ' + std::to_string(item->Section) + ':' + std::to_string(item->Index) + '=' + answer;
+            text += ' ' + std::to_string(item->Section) + ':' + std::to_string(item->Index) + "=[" +
+                    Utf16ToUtf8(item->Answer.view()) + ']';
         }
         return text;
     };
