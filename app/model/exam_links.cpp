@@ -43,17 +43,26 @@ void ClearCancelled(Exam* exam, int AnswerKey::*flag, T (AnswerKey::*links)[kMax
     }
 }
 
-// Copies booklet A's links to the later keys of its key set.
+// Copies booklet A's links to the later keys of its key set. With
+// `cancelledUnlinked` a question cancelled in booklet A or in the key itself
+// takes no link, without clearing booklet A's own.
 template <class T>
-void CopyFromBookletA(Exam* exam, int AnswerKey::*flag, T (AnswerKey::*links)[kMaxKeyQuestions], bool positionWise)
+void CopyFromBookletA(Exam* exam, int AnswerKey::*flag, T (AnswerKey::*links)[kMaxKeyQuestions], bool positionWise,
+                      bool cancelledUnlinked)
 {
     AnswerKey* a = exam->answerKeys.head;
     if (a == nullptr || a->*flag == 0 || exam->answerKeys.count <= 1) return;
+    const bool unlink = cancelledUnlinked && !IsNationalEvaluation(exam->Evaluation);
     for (AnswerKey* key = a->next; key != nullptr; key = key->next) {
         if (key->Section != a->Section) continue;
         key->*flag = 1;
-        for (int i = 0; i < KeyLength(*key); ++i)
-            (key->*links)[i] = positionWise ? (a->*links)[i] : LinkThroughOrder(a->*links, KeyOrderAt(*key, i));
+        for (int i = 0; i < KeyLength(*key); ++i) {
+            const int from = positionWise ? i : KeyOrderAt(*key, i);
+            if (unlink && (IsCancelledQuestion(*key, i) || IsCancelledQuestion(*a, from)))
+                (key->*links)[i] = T{};
+            else
+                (key->*links)[i] = positionWise ? (a->*links)[i] : LinkThroughOrder(a->*links, from);
+        }
     }
 }
 
@@ -71,17 +80,19 @@ void CountValidQuestionsPerSection(Exam* exam)
     }
 }
 
-void CopyTopicLinksFromBookletA(Exam* exam)
+void CopyTopicLinksFromBookletA(Exam* exam, CancelledLinks cancelled)
 {
-    if (exam->SUC == 0) CopyFromBookletA(exam, &AnswerKey::TEs, &AnswerKey::Topics, false);
-    ClearCancelled(exam, &AnswerKey::TEs, &AnswerKey::Topics);
+    const bool kept = cancelled == CancelledLinks::Kept;
+    if (exam->SUC == 0) CopyFromBookletA(exam, &AnswerKey::TEs, &AnswerKey::Topics, false, kept);
+    if (!kept) ClearCancelled(exam, &AnswerKey::TEs, &AnswerKey::Topics);
 }
 
-void CopySubsectLinksFromBookletA(Exam* exam)
+void CopySubsectLinksFromBookletA(Exam* exam, CancelledLinks cancelled)
 {
     if (exam->answerKeys.head == nullptr) return;
-    CopyFromBookletA(exam, &AnswerKey::SEs, &AnswerKey::Subsects, exam->SUC != 0);
-    ClearCancelled(exam, &AnswerKey::SEs, &AnswerKey::Subsects);
+    const bool kept = cancelled == CancelledLinks::Kept;
+    CopyFromBookletA(exam, &AnswerKey::SEs, &AnswerKey::Subsects, exam->SUC != 0, kept);
+    if (!kept) ClearCancelled(exam, &AnswerKey::SEs, &AnswerKey::Subsects);
     for (Section* section = exam->sections.head; section != nullptr; section = section->next)
         for (SubSect* sub = section->subsections.head; sub != nullptr; sub = sub->next)
             sub->NumQS = static_cast<int>(QuestionsOfSubSect(exam, sub->ID, 1).size());
@@ -90,7 +101,7 @@ void CopySubsectLinksFromBookletA(Exam* exam)
 void CopyQuestionWeightsFromBookletA(Exam* exam)
 {
     if (exam->answerKeys.head == nullptr) return;
-    CopyFromBookletA(exam, &AnswerKey::QWs, &AnswerKey::Qweights, exam->SUC != 0);
+    CopyFromBookletA(exam, &AnswerKey::QWs, &AnswerKey::Qweights, exam->SUC != 0, false);
     ClearCancelled(exam, &AnswerKey::QWs, &AnswerKey::Qweights);
 }
 
@@ -161,7 +172,7 @@ ExamTreeMap* BuildSubsectionMap(Exam* exam)
             InsertTopicChildSorted(node, child);
         }
     }
-    CopySubsectLinksFromBookletA(exam);
+    CopySubsectLinksFromBookletA(exam, CancelledLinks::Kept);
     return map;
 }
 

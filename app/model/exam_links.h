@@ -26,13 +26,21 @@ inline bool IsCancelledQuestion(const AnswerKey& key, int p)
 void CountValidQuestionsPerSection(Exam* exam);
 
 // Give the other booklets of booklet A's key set booklet A's topic links,
-// subsection links or weights, then clear the entries of cancelled questions
-// unless the exam is national. Topic links follow the order maps and are not
-// copied at all when SUC is set; subsection links and weights are copied
-// position by position when SUC is set. CopySubsectLinksFromBookletA also
-// recounts every subsection's NumQS from booklet 1's links.
-void CopyTopicLinksFromBookletA(Exam* exam);
-void CopySubsectLinksFromBookletA(Exam* exam);
+// subsection links or weights. Topic links
+// follow the order maps and are not copied at all when SUC is set;
+// subsection links and weights are copied position by position when SUC is
+// set. CopySubsectLinksFromBookletA also recounts every subsection's NumQS
+// from booklet 1's links.
+// Unless the exam is national: `Cleared` then clears every key's links of
+// its cancelled questions, as loads and edits settle an exam; `Kept` gives
+// a copied link of a question cancelled in booklet A or in the booklet 0
+// and leaves each key's own links of cancelled questions for the day the
+// cancel is undone (scoring and reports, which must not change the stored
+// exam), and readers pass them over. Weights of cancelled questions are
+// always cleared.
+enum class CancelledLinks { Cleared, Kept };
+void CopyTopicLinksFromBookletA(Exam* exam, CancelledLinks cancelled = CancelledLinks::Cleared);
+void CopySubsectLinksFromBookletA(Exam* exam, CancelledLinks cancelled = CancelledLinks::Cleared);
 void CopyQuestionWeightsFromBookletA(Exam* exam);
 
 // TEs 0 and the first Len topic ids 0 on every key.

@@ -1,5 +1,6 @@
 #include "model/exam_lookups.h"
 
+#include "model/exam_links.h"
 #include "model/exam_ptr.h"
 
 #include <algorithm>
@@ -309,9 +310,12 @@ std::vector<int> QuestionsLinkedTo(const Exam* exam, int id, int set, const int 
     std::vector<int> questions;
     const AnswerKey* key = FindFirst(exam->answerKeys, [&](const AnswerKey& k) { return k.Set == set; });
     if (key == nullptr) return questions;
+    // A cancelled question keeps its link but belongs nowhere, except in
+    // national exams, where it counts.
+    const bool skipCancelled = !IsNationalEvaluation(exam->Evaluation);
     const int length = std::clamp(key->Len, 0, kMaxKeyQuestions);
     for (int i = 1; i <= length; ++i)
-        if ((key->*links)[i - 1] == id) questions.push_back(i);
+        if ((key->*links)[i - 1] == id && !(skipCancelled && IsCancelledQuestion(*key, i - 1))) questions.push_back(i);
     return questions;
 }
 

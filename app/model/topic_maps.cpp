@@ -77,10 +77,11 @@ ExamTreeMap* TopicMapBuilderSession::build(Exam* exam)
 
     ExamTreeMap* map = NewExamTreeMap();
     std::unordered_map<std::uint64_t, Topic*> inMap;
+    const bool skipCancelled = !IsNationalEvaluation(exam->Evaluation);
     const int length = std::min(key->Len, kMaxKeyQuestions);
     for (int q = 0; q < length; ++q) {
         const int t = key->Topics[q];
-        if (t == 0) continue;
+        if (t == 0 || (skipCancelled && IsCancelledQuestion(*key, q))) continue;
         auto found = index.byId.find(t);
         if (found == index.byId.end()) continue;
 
@@ -113,7 +114,7 @@ ExamTreeMap* TopicMapBuilderSession::build(Exam* exam)
             ++m->QuestionCount;
         }
     }
-    CopyTopicLinksFromBookletA(exam);
+    CopyTopicLinksFromBookletA(exam, CancelledLinks::Kept);
     return map;
 }
 

@@ -12,30 +12,12 @@
 
 namespace zembrik {
 
-namespace {
-
-void ClearCancelledLinks(Exam* exam, int AnswerKey::*flag, int (AnswerKey::*links)[kMaxKeyQuestions])
-{
-    if (IsNationalEvaluation(exam->Evaluation)) return;
-    for (AnswerKey* key = exam->answerKeys.head; key != nullptr; key = key->next) {
-        if (key->*flag == 0) continue;
-        const int n = std::clamp(key->Len, 0, kMaxKeyQuestions);
-        for (int i = 0; i < n; ++i)
-            if (IsCancelledQuestion(*key, i)) (key->*links)[i] = 0;
-    }
-}
-
-} // namespace
-
 int EvaluateExamInstance(Exam* exam, ExamInstance* instance, int ownExamFlag, const ScoringContext& context)
 {
     PrepareScoreWeights(exam);
-    // Cleared before the copy, so a booklet loses the topic of a question
-    // that is cancelled in booklet A as well as in its own key.
-    ClearCancelledLinks(exam, &AnswerKey::TEs, &AnswerKey::Topics);
-    CopyTopicLinksFromBookletA(exam);
-    ClearCancelledLinks(exam, &AnswerKey::SEs, &AnswerKey::Subsects);
-    CopySubsectLinksFromBookletA(exam);
+    // The stored links of cancelled questions stay: scoring passes them over.
+    CopyTopicLinksFromBookletA(exam, CancelledLinks::Kept);
+    CopySubsectLinksFromBookletA(exam, CancelledLinks::Kept);
 
     int result = 0;
     if (IsNationalEvaluation(exam->Evaluation)) {

@@ -45,13 +45,18 @@ bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b)
 
 int CheckFibAnswer(const Fib& answer, const Fib& question)
 {
-    const char16_t* buf = answer.Answer.buf;
+    // Only the leading boxes are looked at; an answer shorter than them is
+    // blank when all it holds is blanks, the empty one too.
+    auto blankLead = [&answer](std::size_t boxes) {
+        const std::u16string_view lead = answer.Answer.view().substr(0, boxes);
+        return std::all_of(lead.begin(), lead.end(), IsBlank);
+    };
     if (answer.Type == 1) {
-        if (std::all_of(buf, buf + 3, IsBlank)) return 0;
-        if (std::none_of(buf, buf + 3, IsDigit)) return 0;
+        const std::u16string_view lead = answer.Answer.view().substr(0, 3);
+        if (blankLead(3) || std::none_of(lead.begin(), lead.end(), IsDigit)) return 0;
         return LeadingNumber(Trim(answer.Answer.view())) == LeadingNumber(Trim(question.Answer.view())) ? 1 : 2;
     }
-    if (std::all_of(buf, buf + 10, IsBlank)) return 0;
+    if (blankLead(10)) return 0;
     return EqualIgnoringCase(Trim(answer.Answer.view()), Trim(question.Answer.view())) ? 1 : 2;
 }
 

@@ -52,6 +52,65 @@ double LenientDouble(std::string_view text)
 
 namespace {
 
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+} // namespace
+
+std::string KeepBlankElementText(std::string_view xml)
+{
+    std::string out;
+    out.reserve(xml.size());
+    std::size_t i = 0;
+    auto copyThrough = [&](std::string_view close) {
+        const std::size_t end = xml.find(close, i);
+        const std::size_t stop = end == std::string_view::npos ? xml.size() : end + close.size();
+        out.append(xml.substr(i, stop - i));
+        i = stop;
+    };
+    while (i < xml.size()) {
+        const std::string_view rest = xml.substr(i);
+        if (rest.front() != '<') {
+            out.push_back(xml[i++]);
+        } else if (rest.starts_with("<!--")) {
+            copyThrough("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            copyThrough("]]>");
+        } else if (rest.starts_with("<?")) {
+            copyThrough("?>");
+        } else if (rest.starts_with("<!") || rest.starts_with("</")) {
+            copyThrough(">");
+        } else {
+            // A start tag ends at the first '>' outside a quoted value.
+            std::size_t j = i + 1;
+            for (char quote = 0; j < xml.size() && (quote != 0 || xml[j] != '>'); ++j) {
+                if (quote != 0 && xml[j] == quote)
+                    quote = 0;
+                else if (quote == 0 && (xml[j] == '"' || xml[j] == '\''))
+                    quote = xml[j];
+            }
+            if (j >= xml.size()) {
+                out.append(rest);
+                break;
+            }
+            const bool empty = xml[j - 1] == '/';
+            out.append(xml.substr(i, j + 1 - i));
+            i = j + 1;
+            if (empty) continue;
+            std::size_t k = i;
+            while (k < xml.size() && IsXmlBlank(xml[k])) ++k;
+            if (k == i || !xml.substr(k).starts_with("</")) continue;
+            for (; i < k; ++i) {
+                // A line end is one line feed, as the parser reads it.
+                if (xml[i] == '\r' && i + 1 < k && xml[i + 1] == '\n') continue;
+                out += xml[i] == ' ' ? "&#32;" : xml[i] == '\t' ? "&#9;" : "&#10;";
+            }
+        }
+    }
+    return out;
+}
+
+namespace {
+
 template <class T, class Convert>
 int SplitReplyList(std::span<T> out, std::string_view text, Convert convert)
 {

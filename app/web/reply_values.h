@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zembrik {
@@ -15,6 +16,10 @@ int ReplyNumber(std::string_view text, std::string_view element);
 // A booklet number: 1 to 4 for A to D, 0 for none given; throws WebError
 // for any other value, so that no reply names a booklet the forms lack.
 int ReplyBooklet(std::string_view text, std::string_view element);
+// The reply's text with the content of every element that holds only
+// blanks written as character references: the parser drops such text, yet
+// a fill-in answer of three blanks is three blanks.
+std::string KeepBlankElementText(std::string_view xml);
 // The element's text when it holds only text, else empty.
 std::string_view ReplyValue(const tinyxml2::XMLElement& e);
 // A signed decimal number, or 0 when the text is none.

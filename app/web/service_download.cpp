@@ -46,8 +46,9 @@ DownloadWalk WalkDownloadReply(const HttpReply& reply, const DownloadCommand& co
                                           DebugCopyName(command.debugCopyName, context.endpoint.ServiceHost.utf8()),
                                       plain, NewFileAccess::OwnerOnly);
         }
+        const std::string kept = KeepBlankElementText(plain);
         tinyxml2::XMLDocument doc;
-        if (plain.empty() || doc.Parse(plain.data(), plain.size()) != tinyxml2::XML_SUCCESS || !doc.RootElement())
+        if (kept.empty() || doc.Parse(kept.data(), kept.size()) != tinyxml2::XML_SUCCESS || !doc.RootElement())
             throw WebError("the reply is not an XML document");
         const tinyxml2::XMLElement& root = *doc.RootElement();
         if (command.root != root.Name()) {

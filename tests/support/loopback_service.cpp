@@ -43,7 +43,7 @@ std::string Base64(const std::string& in)
 
 } // namespace
 
-LoopbackService::LoopbackService(const LoopbackTls* tls)
+LoopbackService::LoopbackService(const LoopbackTls* tls, int port)
 {
     if (tls)
         server_ = std::make_unique<httplib::SSLServer>(tls->certFile.c_str(), tls->keyFile.c_str());
@@ -66,7 +66,7 @@ LoopbackService::LoopbackService(const LoopbackTls* tls)
                       });
                       handle(&whole, &res);
                   });
-    port_ = server_->bind_to_any_port("127.0.0.1");
+    port_ = port > 0 ? (server_->bind_to_port("127.0.0.1", port) ? port : 0) : server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("loopback service: no port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // stop() only ends a server that already runs: one stopped before its

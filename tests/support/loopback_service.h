@@ -58,8 +58,8 @@ struct LoopbackTls {
 
 class LoopbackService {
 public:
-    // https when tls is given.
-    explicit LoopbackService(const LoopbackTls* tls = nullptr);
+    // https when tls is given; any free port unless one is named.
+    explicit LoopbackService(const LoopbackTls* tls = nullptr, int port = 0);
     ~LoopbackService();
     LoopbackService(const LoopbackService&) = delete;
     LoopbackService& operator=(const LoopbackService&) = delete;

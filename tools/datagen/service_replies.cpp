@@ -105,21 +105,36 @@ void WriteAnswers(Xml& x, const Exam& exam, const AnswerKey& key)
     }
 }
 
+// A subsection goes out as the run of its section's questions that booklet
+// A links to it: its count leaves out cancelled questions, which the run
+// still spans.
 void WriteSubsections(Xml& x, const Exam& exam)
 {
+    const AnswerKey* a = exam.answerKeys.head;
     x.open("Subsections");
+    int start = 0;
     for (const Section* s = exam.sections.head; s != nullptr; s = s->next) {
+        const int end = std::clamp(start + s->NumQS, start, kMaxKeyQuestions);
         int offset = 0;
         for (const SubSect* sub = s->subsections.head; sub != nullptr; sub = sub->next) {
+            int first = -1, last = -1;
+            for (int i = start; a != nullptr && a->SEs != 0 && i < end; ++i) {
+                if (a->Subsects[i] != sub->ID) continue;
+                if (first < 0) first = i;
+                last = i;
+            }
+            const int runOffset = first < 0 ? offset : first - start;
+            const int runLength = first < 0 ? sub->NumQS : last - first + 1;
             x.open("Subsection");
             x.text("Name", sub->Name.view());
-            x.value("NumQs", sub->NumQS);
+            x.value("NumQs", runLength);
             x.value("Section", s->SectionID);
             x.value("Subsection", sub->ID);
-            x.value("Offset", offset);
+            x.value("Offset", runOffset);
             x.close("Subsection");
-            offset += sub->NumQS;
+            offset = runOffset + runLength;
         }
+        start = end;
     }
     x.close("Subsections");
 }

@@ -1,8 +1,11 @@
 #include "model/developer_mode.h"
+#include "model/exam_lookups.h"
 #include "model/record_copies.h"
 #include "model/settings_records.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace zembrik {
 namespace {
@@ -165,11 +168,21 @@ TEST(ExamLinks, OtherBookletsTakeBookletAsTopicsThroughTheirOrder)
     EXPECT_EQ(a->Topics[2], 0);
     EXPECT_EQ(other->TEs, 0);
 
-    h.e->Evaluation = 2; // national: cancelled questions keep their links
+    // Kept: booklet A keeps the link of its cancelled question, yet the
+    // question belongs to no topic.
     a->Topics[2] = 7;
+    CopyTopicLinksFromBookletA(h.e, CancelledLinks::Kept);
+    EXPECT_EQ(a->Topics[2], 7);
+    EXPECT_EQ(b->Topics[0], 0);
+    EXPECT_EQ(b->Topics[1], 5);
+    EXPECT_TRUE(QuestionsOfTopic(h.e, 7, 1).empty());
+    EXPECT_EQ(QuestionsOfTopic(h.e, 6, 1), std::vector<int>{2});
+
+    h.e->Evaluation = 2; // national: cancelled questions count under their links
     CopyTopicLinksFromBookletA(h.e);
     EXPECT_EQ(a->Topics[2], 7);
     EXPECT_EQ(b->Topics[0], 7);
+    EXPECT_EQ(QuestionsOfTopic(h.e, 7, 1), std::vector<int>{3});
 }
 
 TEST(ExamLinks, NoSubsectionMapWithoutLinksInBookletA)

@@ -133,12 +133,14 @@ int VisibleCount(const FrameModel& f)
 
 const GridModel& GridOf(const ResultTreeFrame& t) { return *t.frame.grid(t.tree->gridName()); }
 
-// Questions of booklet A linked to an id, counted from the key itself.
+// Questions of booklet A linked to an id, counted from the key itself; a
+// cancelled question keeps its link but is linked to nothing.
 int LinkedQuestions(const Exam* exam, int id, bool topics)
 {
     const AnswerKey* a = exam->answerKeys.head;
     int n = 0;
-    for (int i = 0; i < KeyLength(*a); ++i) n += (topics ? a->Topics[i] : a->Subsects[i]) == id ? 1 : 0;
+    for (int i = 0; i < KeyLength(*a); ++i)
+        n += (topics ? a->Topics[i] : a->Subsects[i]) == id && !IsCancelledQuestion(*a, i) ? 1 : 0;
     return n;
 }
 
@@ -210,7 +212,7 @@ TEST_F(TreeFixture, TopicTreeHasSevenLevelsAndQuestionsBeforeChildNodes)
     // Every linked question of booklet A appears once.
     int linked = 0;
     const AnswerKey* a = exam->answerKeys.head;
-    for (int i = 0; i < KeyLength(*a); ++i) linked += a->Topics[i] != 0 ? 1 : 0;
+    for (int i = 0; i < KeyLength(*a); ++i) linked += a->Topics[i] != 0 && !IsCancelledQuestion(*a, i) ? 1 : 0;
     EXPECT_GT(linked, 150);
     EXPECT_EQ(questions, linked);
     EXPECT_EQ(static_cast<int>(f.tree.size()), 46 + linked);

@@ -402,6 +402,25 @@ TEST(StaleResults, APupilMovedToAnotherClassIsRankedInIt)
     ClearTextTables();
 }
 
+// Opening a pupil's summary evaluates every sitting he sat, own exams too:
+// the database then saves as it did before. The demo's own exam D3 has a
+// cancelled question that keeps its topic link.
+TEST(StaleResults, OpeningASummaryLeavesTheSavedDatabaseAsItWas)
+{
+    InstallMarkerTexts();
+    FreeReportData();
+    const auto shipped = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "ZembrikData.xml";
+    const StatusSink quiet = [](const StatusMessage&) {};
+    ASSERT_TRUE(ReadDatabaseXml(Lists(), shipped, DefaultStoreSecrets(), quiet).ok);
+    const std::string before = BuildDatabaseXml(Lists(), DefaultStoreSecrets(), quiet);
+    const ScoringContext context = FixedClock();
+    const std::string summary = SummaryOf(1063, context);
+    EXPECT_NE(summary.find("D3"), std::string::npos) << "the pupil sat the own exam D3";
+    EXPECT_EQ(FirstDifference(before, BuildDatabaseXml(Lists(), DefaultStoreSecrets(), quiet)), "");
+    FreeReportData();
+    ClearTextTables();
+}
+
 } // namespace
 
 } // namespace zembrik

@@ -1,5 +1,6 @@
 #include "scoring/instance_evaluation.h"
 
+#include "model/exam_lookups.h"
 #include "model/record_copies.h"
 #include "scoring/coefficient_files.h"
 #include "scoring_fixture.h"
@@ -45,7 +46,11 @@ TEST(EvaluateExamInstance, PreparesTheKeysBeforeScoring)
     EvaluateExamInstance(f.exam, f.instance, 0, f.context);
 
     EXPECT_EQ(s->ValidQS, 2);
-    EXPECT_EQ(a->Topics[1], 0);
+    // Booklet A keeps the links of its cancelled question for the day the
+    // cancel is undone; it belongs to no topic or subsection meanwhile.
+    EXPECT_EQ(a->Topics[1], 8);
+    EXPECT_EQ(a->Subsects[1], 101);
+    EXPECT_TRUE(QuestionsOfTopic(f.exam, 8, 1).empty());
     EXPECT_EQ(b->TEs, 1);
     EXPECT_EQ(b->Topics[0], 9);
     EXPECT_EQ(b->Topics[2], 0) << "maps to a question cancelled in booklet A";

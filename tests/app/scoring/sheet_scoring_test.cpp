@@ -38,7 +38,14 @@ TEST(CheckFibAnswer, JudgesNumericAndTextAnswers)
         {"  ankara  ", "Ankara", 0, 1},
         {"Izmir", "Ankara", 0, 2},
         {"          x", "x", 0, 0}, // ten blanks first
-        {"", "", 0, 1},             // an all-zero buffer is not blank
+        // Blank whatever the number of blanks stored, and never right or
+        // wrong against the key.
+        {"", "Ankara", 0, 0},
+        {"   ", "Ankara", 0, 0},
+        {"", "", 0, 0},
+        {"   ", "", 0, 0},
+        {"  ", "7", 1, 0},
+        {"   x", "x", 0, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckFibAnswer(FibOf(c.answer, c.type), FibOf(c.key, c.type)), c.expected) << c.answer;

@@ -343,6 +343,21 @@ protected:
         e->EID = 901;
         AppendExam(Lists(), e);
     }
+    void LoadTheDemo()
+    {
+        const auto shipped = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "ZembrikData.xml";
+        ASSERT_TRUE(ReadDatabaseXml(Lists(), shipped, window->secrets, {}).ok);
+    }
+    // The service giving back exactly what the program holds.
+    int ReloadItsOwnData()
+    {
+        datagen::ExamsReplyOptions details;
+        details.details = true;
+        PointAt();
+        svc.onGet("schools", {test::XmlReply(datagen::SchoolsReply(Lists()))});
+        svc.onGet("exams_detail", {test::XmlReply(datagen::ExamsReply(Lists(), details))});
+        return window->serviceReload()->ReloadAllFromInternet(0);
+    }
 
     std::unique_ptr<MainWin> window;
 };
@@ -452,9 +467,8 @@ std::vector<std::string> SheetLines(const ListRegistry& lists)
     auto items = [](const auto* item) {
         std::string text;
         for (; item != nullptr; item = item->next) {
-            std::string answer = Utf16ToUtf8(item->Answer.view());
-            answer.erase(answer.find_last_not_of(' ') + 1);
-            text += ' ' + std::to_string(item->Section) + ':' + std::to_string(item->Index) + '=' + answer;
+            text += ' ' + std::to_string(item->Section) + ':' + std::to_string(item->Index) + "=[" +
+                    Utf16ToUtf8(item->Answer.view()) + ']';
         }
         return text;
     };
@@ -471,20 +485,44 @@ std::vector<std::string> SheetLines(const ListRegistry& lists)
 // changes no sheet of any sitting.
 TEST_F(ReloadChain, AReloadOfTheDemosOwnDataLeavesEverySittingsSheets)
 {
-    const auto shipped = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "ZembrikData.xml";
-    ASSERT_TRUE(ReadDatabaseXml(Lists(), shipped, window->secrets, {}).ok);
+    ASSERT_NO_FATAL_FAILURE(LoadTheDemo());
     int sittings = 0;
     for (const Exam* e = Lists().Exams.head; e != nullptr; e = e->next)
         sittings = std::max(sittings, e->instances.count);
     ASSERT_GT(sittings, 1) << "the demo needs an exam of more than one sitting";
     const std::vector<std::string> before = SheetLines(Lists());
-    datagen::ExamsReplyOptions details;
-    details.details = true;
-    PointAt();
-    svc.onGet("schools", {test::XmlReply(datagen::SchoolsReply(Lists()))});
-    svc.onGet("exams_detail", {test::XmlReply(datagen::ExamsReply(Lists(), details))});
-    ASSERT_EQ(window->serviceReload()->ReloadAllFromInternet(0), 1);
+    ASSERT_EQ(ReloadItsOwnData(), 1);
     EXPECT_EQ(SheetLines(Lists()), before);
+}
+
+// Every exam's subsections with their counts, and each booklet's links of its
+// questions to them.
+std::vector<std::string> SubsectionLines(const ListRegistry& lists)
+{
+    std::vector<std::string> lines;
+    for (const Exam* e = lists.Exams.head; e != nullptr; e = e->next) {
+        const std::string exam = std::to_string(e->EID) + ' ';
+        for (const Section* s = e->sections.head; s != nullptr; s = s->next)
+            for (const SubSect* sub = s->subsections.head; sub != nullptr; sub = sub->next)
+                lines.push_back(exam + std::to_string(sub->ID) + " of " + std::to_string(sub->NumQS));
+        for (const AnswerKey* k = e->answerKeys.head; k != nullptr; k = k->next) {
+            std::string links = exam + "set " + std::to_string(k->Set) + ':';
+            for (int i = 0; k->SEs != 0 && i < k->Len; ++i) links += ' ' + std::to_string(k->Subsects[i]);
+            lines.push_back(links);
+        }
+    }
+    return lines;
+}
+
+// The demo's exams put a cancelled question inside a subsection's run.
+TEST_F(ReloadChain, AReloadOfTheDemosOwnDataLeavesEveryExamsSubsections)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadTheDemo());
+    const std::vector<std::string> before = SubsectionLines(Lists());
+    ASSERT_TRUE(
+        std::ranges::any_of(before, [](const std::string& line) { return line.find(" of ") != std::string::npos; }));
+    ASSERT_EQ(ReloadItsOwnData(), 1);
+    EXPECT_EQ(SubsectionLines(Lists()), before);
 }
 
 // Saves a picture of the window when ZEMBRIK_SCREENSHOT_DIR names a folder.

@@ -165,6 +165,40 @@ TEST(ServiceDownload, RepliesTable)
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "decryptString.txt"));
 }
 
+// An element of blanks only keeps them; the blanks that lay the reply out
+// between elements, in comments, CDATA and quoted values stay as they are.
+TEST(ServiceDownload, AnElementOfBlanksOnlyKeepsItsText)
+{
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::vector<std::string> names;
+    };
+    const std::string head = "<ZembrikSchools>\n  <Schools>\n    ";
+    const std::string tail = "\n  </Schools>\n</ZembrikSchools>\n";
+    const Case cases[] = {
+        {"three blanks", head + SchoolXml("1", "   ") + tail, {"   "}},
+        {"tab and line ends", head + SchoolXml("1", "\t\r\n \r") + tail, {"\t\n \n"}},
+        {"text keeps its blanks", head + SchoolXml("1", " A B ") + tail, {" A B "}},
+        {"empty and self-closed",
+         head + SchoolXml("1", "") + "<School><ScID>2</ScID><Name/></School>" + tail,
+         {"", ""}},
+        {"a quoted '>' and a comment",
+         head + "<School kind=\"a>b\"><ScID>3</ScID><!-- <Name> </Name> --><Name> </Name></School>" + tail,
+         {" "}},
+        {"CDATA", head + "<School><ScID>4</ScID><Name><![CDATA[ x ]]></Name></School>" + tail, {" x "}},
+    };
+    for (const Case& c : cases) {
+        HttpReply fake;
+        fake.ok = true;
+        fake.body = EncryptText(Utf8ToUtf16(c.xml));
+        DownloadWalk walk = WalkDownloadReply(fake, SchoolsCommand(), DownloadContext{});
+        ListRegistry lists;
+        EXPECT_EQ(ApplyDownload(walk, DownloadContext{}, lists).result, DownloadResult::Done) << c.name;
+        EXPECT_EQ(Names(lists), c.names) << c.name;
+    }
+}
+
 TEST(ServiceDownload, RequestCarriesCommandAndSession)
 {
     LoopbackService svc;
