@@ -271,7 +271,7 @@ StackedPage BuildStudentExamSummaryReport(const ReportInputs& in, const ReportRe
             page.bottom += 50;
         }
     } catch (...) {
-        page.failed = true;
+        page.fail();
     }
     return page;
 }

@@ -6,6 +6,8 @@
 #include "reports/report_kinds.h"
 #include "reports/report_page.h"
 
+#include "report_model/report_card_inputs.h"
+
 #include "model/current_selections.h"
 #include "model/settings_records.h"
 #include "scoring/scoring_context.h"
@@ -92,6 +94,9 @@ public:
     // A note on the page built now (why it shows nothing), on the status
     // bar until the next page is built.
     void showPageNote(const QString& text);
+    // The page built now stopped part way for `why`: the status bar says so
+    // and that it does not print, and Print is off until a whole page is built.
+    void showIncompletePage(PageFailure why);
 
 public slots:
     void ReportTimerTimer();

@@ -17,6 +17,7 @@
 #include "exports/pdf_screen/pdf_exports.h"
 #include "exports/register.h"
 #include "platform/export_worker.h"
+#include "report_model/build_steps.h"
 #include "report_model/full_reports.h"
 #include "reports/report_page.h"
 #include "reports/report_printing_run.h"
@@ -43,6 +44,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <optional>
 #include <sys/resource.h>
 #include <thread>
@@ -414,6 +416,55 @@ TEST_F(Progress, AFileRequestGivesBackThePageBeforeAndABlankPagePrintsNothing)
     }
 }
 
+// A page whose build ran out of memory part way keeps what it made and says
+// why; it does not print as if whole: Print is off, and a print asked for
+// all the same (the keyboard's) is refused with the reason. The next page
+// built whole prints again.
+TEST_F(Progress, APageLeftUnfinishedSaysWhyAndDoesNotPrint)
+{
+    const Student* st = sitter(twice);
+    ASSERT_NE(st, nullptr);
+    std::function<int(BuildCall&)>& build = reports->kinds[7].build;
+    const std::function<int(BuildCall&)> whole = build;
+    // The memory runs out at the page's third frame, its first exam row.
+    build = [whole](BuildCall& c) {
+        int frames = 0;
+        const BuildSteps limit(
+            [&frames] {
+                if (++frames == 3) throw std::bad_alloc();
+            },
+            [] {});
+        return whole(c);
+    };
+    int dialogsRun = 0;
+    reports->printing->runDialog = [&dialogsRun](QPrinter&) {
+        ++dialogsRun;
+        return false;
+    };
+    show(7, false, st->SID);
+    EXPECT_EQ(reports->ItemAnalysisReport->frames().size(), 2u);
+    EXPECT_TRUE(reports->ItemAnalysisReport->incomplete());
+    const QString why = toQString(GetText(IncompletePageText(PageFailure::OutOfMemory)));
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), why);
+    EXPECT_NE(why, toQString(GetText(IncompletePageText(PageFailure::Error))));
+    EXPECT_FALSE(reports->PrintBtn->isEnabled());
+    reports->ReportTimerTimer();
+    EXPECT_FALSE(reports->PrintBtn->isEnabled());
+    statuses.clear();
+    reports->printing->PrintBtnClick();
+    EXPECT_EQ(dialogsRun, 0);
+    EXPECT_EQ(statuses, std::vector<QString>{why});
+
+    build = whole;
+    show(7, false, st->SID);
+    EXPECT_GT(reports->ItemAnalysisReport->frames().size(), 2u);
+    EXPECT_FALSE(reports->ItemAnalysisReport->incomplete());
+    EXPECT_EQ(reports->PrintBtn->isEnabled(), reports->printing->prints(*reports->spine.current()));
+    reports->printing->PrintBtnClick();
+    EXPECT_EQ(dialogsRun, reports->printing->available() ? 1 : 0);
+}
+
 // A print of more than a thousand pages (copies count) says how many in the
 // user's language and starts only on Yes; one of a thousand just prints.
 TEST_F(Progress, ALongPrintSaysItsPagesAndStartsOnlyOnYes)
@@ -571,7 +622,9 @@ TEST_F(Progress, EveryKindsPageIsBuiltBehindTheDialogAndCancelGivesBackThePageBe
         reports->ReportTimerTimer();
         EXPECT_FALSE(pending);
         EXPECT_EQ(FramesOf(*reports->ItemAnalysisReport), before);
-        for (const QString& text : statuses) EXPECT_NE(text, toQString(GetText("NoForm", "Message", 87)));
+        for (const QString& text : statuses)
+            for (const PageFailure why : {PageFailure::OutOfMemory, PageFailure::Error})
+                EXPECT_NE(text, toQString(GetText(IncompletePageText(why))));
 
         // Not cancelled: the whole page of the kind, and the dialog gone.
         open(c);
