@@ -584,7 +584,7 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine, int kind)
     // A long print is told in pages, on the paper just chosen, before it
     // ties up the printer; No prints nothing.
     pagesCounted = CountPrintPages(printer, *controller_.ItemAnalysisReport, routine, copies);
-    if (pagesCounted > kLongPrintPages &&
+    if (pagesCounted > controller_.longFilePages &&
         !AppDialogs().askYesNo(host_.tabPage,
                                toQString(FormatUiText(GetText(kLongPrintQuestion), {GroupedCount(pagesCounted)})),
                                toQString(GetText(kQuestionCaptionText)))) {

@@ -25,6 +25,10 @@ class QTimer;
 
 namespace zembrik {
 
+// A print of more pages than this (copies included) says how many and asks
+// before it starts.
+inline constexpr int kLongPrintPages = 1000;
+
 class ReportOptForm;
 class CombinedReports;
 class ReportPrinting;
@@ -70,6 +74,9 @@ public:
     // Set when an export ended with its failure text, which then stays on
     // the status bar instead of being cleared.
     bool keepExportStatus = false;
+    // A print or a report file of more pages than this says how many and
+    // asks before it starts.
+    int longFilePages = kLongPrintPages;
 
     ScoringContext scoringContext() const;
     const ReportsHost& host() const { return host_; }

@@ -537,6 +537,50 @@ TEST_F(Progress, ALongPrintSaysItsPagesAndStartsOnlyOnYes)
     }
 }
 
+// A full report's file of more pages than the limit says how many, counted
+// before anything is written, as a long print does, and is written only on
+// Yes; one within the limit is written without a question.
+TEST_F(Progress, ALongBundleSaysItsPagesFirstAndIsWrittenOnlyOnYes)
+{
+    ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_tr.xml"));
+    std::filesystem::create_directories(log);
+    const auto bundle = [this] { show(12, false, 0, true); };
+    bundle();
+    std::vector<std::filesystem::path> written = FilesUnder(log);
+    ASSERT_EQ(written.size(), 1u);
+    const int pages = test::PdfPages(written.front());
+    ASSERT_GT(pages, 1);
+    EXPECT_TRUE(dialogs.shown().empty());
+    const struct {
+        int limit;
+        std::optional<bool> answer; // none: no question
+    } cases[] = {{pages, std::nullopt}, {pages - 1, false}, {pages - 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.limit) + (c.answer ? *c.answer ? " yes" : " no" : ""));
+        std::filesystem::remove_all(log);
+        std::filesystem::create_directories(log);
+        reports->longFilePages = c.limit;
+        const std::size_t before = dialogs.shown().size();
+        if (c.answer) dialogs.answer(*c.answer);
+        reports->HomeBtnClick();
+        reports->ReportTimerTimer();
+        bundle();
+        ASSERT_EQ(dialogs.shown().size() - before, c.answer ? 1u : 0u);
+        written = FilesUnder(log);
+        ASSERT_EQ(written.size(), !c.answer || *c.answer ? 1u : 0u);
+        if (!written.empty()) {
+            EXPECT_EQ(test::PdfPages(written.front()), pages);
+        }
+        if (!c.answer) continue;
+        const ScriptedDialogs::Shown& asked = dialogs.shown().back();
+        EXPECT_TRUE(asked.question);
+        EXPECT_EQ(asked.caption, toQString(GetText("NoForm", "MessageHdr", 0)));
+        EXPECT_EQ(
+            asked.text,
+            toQString(GetText("NoForm", "PrintMessages", 2)).replace(QStringLiteral("%s"), QString::number(pages)));
+    }
+}
+
 // Whatever its kind, a page is built behind the same dialog: a card page,
 // a full report, an analysis, a list, a select page or a comparison shows
 // it after half a second with the report's name, the window painting at
