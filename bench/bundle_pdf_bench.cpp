@@ -17,6 +17,7 @@
 #include "shell/main_win.h"
 #include "shell/splash_screen_form.h"
 
+#include "bench/demo_login.h"
 #include "bench/peak_memory.h"
 #include "bench/program_heap.h"
 #include "datagen/datagen.h"
@@ -184,11 +185,7 @@ void BM_InstitutionBundleFromReportsPage(benchmark::State& state)
     {
         SplashScreenForm form(work, nullptr, nullptr);
         MainWin main(work);
-        form.setMainWin(&main);
-        form.FormShow();
-        form.findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
-        form.findChild<QLineEdit*>(QStringLiteral("PassWord"))
-            ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
+        bench::FillDemoLogin(form, main);
         form.LoginBtnClick();
         QApplication::processEvents();
         if (!main.isVisible()) {
