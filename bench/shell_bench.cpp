@@ -19,6 +19,7 @@
 #include "model/settings_records.h"
 #include "platform/dialogs.h"
 
+#include "bench/demo_login.h"
 #include "bench/size_ratios.h"
 
 #include <QApplication>
@@ -102,11 +103,7 @@ void BM_OfflineLoginToMainWindow(benchmark::State& state)
         ClearUsers(Lists());
         SplashScreenForm form(work, nullptr, nullptr);
         MainWin main(work);
-        form.setMainWin(&main);
-        form.FormShow();
-        form.findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
-        form.findChild<QLineEdit*>(QStringLiteral("PassWord"))
-            ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
+        bench::FillDemoLogin(form, main);
         // Each login writes a backup slot; keep them from piling up.
         std::filesystem::remove_all(work / "backup");
         std::filesystem::create_directories(work / "backup");
@@ -138,11 +135,7 @@ void BM_LoginAtSize(benchmark::State& state)
         ClearUsers(Lists());
         auto form = std::make_unique<SplashScreenForm>(work, nullptr, nullptr);
         auto main = std::make_unique<MainWin>(work);
-        form->setMainWin(main.get());
-        form->FormShow();
-        form->findChild<QLineEdit*>(QStringLiteral("UserName"))->setText(QStringLiteral("demo"));
-        form->findChild<QLineEdit*>(QStringLiteral("PassWord"))
-            ->setText(QString::fromStdU16String(std::u16string(datagen::kDemoPassword)));
+        bench::FillDemoLogin(*form, *main);
         std::filesystem::remove_all(work / "backup");
         std::filesystem::create_directories(work / "backup");
         // CPU seconds from each thing the login box names to the next.

@@ -30,6 +30,7 @@
 #include "model/list_registry.h"
 #include "model/message_texts.h"
 #include "model/settings_records.h"
+#include "model/ui_text_format.h"
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
@@ -46,6 +47,10 @@ namespace zembrik {
 static_assert(kExportKinds == kReportKinds);
 
 namespace {
+
+// A bundle of more than ReportsController::longFilePages pages asks first,
+// as a long print does.
+constexpr UiTextRef kLongBundleQuestion{"NoForm", "PrintMessages", 2, "s"};
 
 // The SMS list's buttons on a page without a student.
 constexpr UiTextRef kSMSListNoStudents{"NoForm", "SMSListTexts", 0};
@@ -322,6 +327,25 @@ void RegisterRequestPdfs(ReportsController& controller)
             const ScoringContext scoring = controller.scoringContext();
             RequestPdfContext context = RequestPdfContextOf(controller, controller.host());
             context.scoring = &scoring;
+            // A long bundle says its pages and starts only on Yes, as a long
+            // print does: they are counted by laying it out unwritten.
+            int pages = -1;
+            RunWithStatus(
+                controller.host(),
+                [&](RequestPdfContext& c) {
+                    const ReportTarget& t = call.target;
+                    pages = school ? CountSchoolBundlePages(c, t.exam, t.instance, t.own, *call.request)
+                                   : CountCoordBundlePages(c, t.exam, t.instance, t.own, *call.request);
+                },
+                context);
+            if (pages < 0) return; // cancelled
+            if (pages > controller.longFilePages &&
+                !AppDialogs().askYesNo(controller.host().tabPage,
+                                       toQString(FormatUiText(GetText(kLongBundleQuestion), {GroupedCount(pages)})),
+                                       toQString(GetText(kQuestionCaptionText)))) {
+                if (controller.host().showStatus) controller.host().showStatus({});
+                return;
+            }
             std::vector<int> listed;
             bool built = false;
             RunWithStatus(

@@ -517,6 +517,55 @@ PdfResult PdfFileStream::Finish(PdfDocument& document)
     return {true, {}};
 }
 
+struct PdfPageCounter::Impl {
+    bool Start(const PdfDocument& document)
+    {
+        if (flow) return error.empty();
+        data = std::make_unique<LayoutData>();
+        flow.emplace(document, *data);
+        if (!flow->error().empty()) error = flow->error();
+        return error.empty();
+    }
+
+    // Lets go of what the pages laid out since the last call draw, as the
+    // stream does once it has written them; the pages stay counted.
+    void Drop()
+    {
+        for (std::size_t i = dropped; i < data->pages.size(); ++i) std::vector<PageOp>().swap(data->pages[i].ops);
+        dropped = data->pages.size();
+        flow->TakeDestinations();
+        flow->ReleaseSection();
+    }
+
+    std::unique_ptr<LayoutData> data;
+    std::optional<SectionFlow> flow;
+    std::size_t dropped = 0;
+    std::string error;
+};
+
+PdfPageCounter::PdfPageCounter() : impl_(std::make_unique<Impl>()) {}
+
+PdfPageCounter::~PdfPageCounter() = default;
+
+std::string PdfPageCounter::Take(const PdfDocument& document, const RenderCell& section)
+{
+    Impl& s = *impl_;
+    if (!s.Start(document)) return s.error;
+    if (!s.flow->Place(section)) return s.error = s.flow->error();
+    s.Drop();
+    return {};
+}
+
+PdfPageCounter::Count PdfPageCounter::Finish(PdfDocument& document)
+{
+    Impl& s = *impl_;
+    if (std::string error = document.FlushSections(); !error.empty()) return {0, std::move(error)};
+    if (!s.Start(document)) return {0, s.error};
+    if (!s.flow->End()) return {0, s.flow->error()};
+    s.Drop();
+    return {static_cast<int>(s.data->pages.size()), {}};
+}
+
 PdfResult WritePdf(const LaidOutDocument& document, const std::filesystem::path& path)
 {
     if (path.empty() || !path.has_filename()) return {false, "no file name for the PDF file"};

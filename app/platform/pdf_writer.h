@@ -52,4 +52,27 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Lays a document out a section at a time as PdfFileStream does, and only
+// counts its pages: how long a file will be before it is written.
+class PdfPageCounter final : public SectionSink {
+public:
+    PdfPageCounter();
+    ~PdfPageCounter() override;
+    PdfPageCounter(const PdfPageCounter&) = delete;
+    PdfPageCounter& operator=(const PdfPageCounter&) = delete;
+
+    std::string Take(const PdfDocument& document, const RenderCell& section) override;
+    // The pages of the whole document, its last sections included; the
+    // layout's error when it cannot be laid out.
+    struct Count {
+        int pages = 0;
+        std::string error;
+    };
+    Count Finish(PdfDocument& document);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 } // namespace zembrik::pdf

@@ -86,7 +86,7 @@ struct RollUp {
 };
 
 struct RollUps {
-    RollUpList* (*student)(const ExamTreeMap*, const Eval*, int);
+    EvalTopic (*student)(const Topic&, const Eval*);
     RollUpList* (*cls)(const ExamTreeMap*, const ExamInstance*, int, int);
     RollUpList* (*school)(const ExamTreeMap*, const ExamInstance*, int, int);
     RollUpList* (*general)(const ExamTreeMap*, const ExamInstance*, int, int);
@@ -95,9 +95,9 @@ struct RollUps {
 RollUps RollUpsOf(TreeMapKind map)
 {
     if (map == TreeMapKind::Topics)
-        return {RollUpTopicSubtreeForStudent, RollUpTopicSubtreeForClass, RollUpTopicSubtreeForSchool,
+        return {TopicSubtreeCellForStudent, RollUpTopicSubtreeForClass, RollUpTopicSubtreeForSchool,
                 RollUpTopicSubtreeForGeneral};
-    return {RollUpSubsectSubtreeForStudent, RollUpSubsectSubtreeForClass, RollUpSubsectSubtreeForSchool,
+    return {SubsectSubtreeCellForStudent, RollUpSubsectSubtreeForClass, RollUpSubsectSubtreeForSchool,
             RollUpSubsectSubtreeForGeneral};
 }
 
@@ -232,6 +232,9 @@ FrameModel FillTopicDetailFrame(const ListRegistry& lists, int top, int left, do
     f.className = frame_class::kTopicDetailFrame;
     f.w = 854;
     f.h = 23;
+    // Sized once: a page of every pupil holds these rows by the hundred
+    // thousand, and each growth left a freed block between them.
+    f.items.reserve(9); // the items below
     auto link = [&](const char* n, int x, int w, int size, std::u16string caption, FrameAlign align) {
         FrameItem i =
             PartItem(n, ControlType::Label, x, 3, w, 18, std::move(caption), FrameFont(size, true, true), align);
@@ -317,34 +320,29 @@ StackedPage BuildDetailReport(const ReportInputs& in, TreeMapKind mapKind, Exam*
     if (school != nullptr) schoolUp = RollUp(fns.school(map, instance, school->ScID, nodeId));
     if (all) generalUp = RollUp(fns.general(map, instance, 1, nodeId));
 
-    // The pupil's cell alone: a roll-up list kept for each of a hundred
-    // thousand pupils would only crowd the caches.
+    // The pupil's cell alone, made without a roll-up list: a list made and
+    // freed for each of a hundred thousand pupils only kept the allocator
+    // busy between the page's own rows.
     struct Row {
         const Student* student = nullptr;
         EvalTopic cell;
-        double success = 0;
     };
     const RecordIndexPtr index = IndexFor(in.index, lists, instance);
     std::vector<Row> rows;
     rows.reserve(ids.size());
+    // Each row's success beside its place, so the sort reads one array.
+    std::vector<std::pair<double, int>> sorted;
+    sorted.reserve(ids.size());
     BuildCount count(static_cast<int>(ids.size()));
     for (int id : ids) {
         count.Step();
         Row r;
         r.student = index->student(id);
-        const RollUp up(fns.student(map, index->eval(id), nodeId));
-        if (up.node() != nullptr) {
-            r.cell = *up.node();
-            r.cell.next = r.cell.prev = nullptr;
-            r.success = Success(r.cell, *exam);
-        }
+        r.cell = fns.student(*node, index->eval(id));
+        sorted.emplace_back(Success(r.cell, *exam), static_cast<int>(rows.size()));
         rows.push_back(r);
     }
-    std::vector<int> sorted(rows.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = static_cast<int>(i);
-    std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-        return rows[static_cast<std::size_t>(a)].success < rows[static_cast<std::size_t>(b)].success;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     TextItem path;
     path.id = 1;
@@ -376,12 +374,15 @@ StackedPage BuildDetailReport(const ReportInputs& in, TreeMapKind mapKind, Exam*
                                           cls, cellOf(classUp), *exam));
 
     page.bottom += 30;
+    // The pupils' rows and the header before them, placed without a growth
+    // that would move every row made so far.
+    page.frames.reserve(page.frames.size() + 1 + rows.size());
     page.add(FillTopicDetailHeaderFrame(page.bottom, 0, scope, request, colours::kInfoBk, *exam, userType));
     const double threshold = cls != nullptr ? classSuccess : school != nullptr ? schoolSuccess : generalSuccess;
     const int n = static_cast<int>(sorted.size());
     for (int step = 0; step < n; ++step) {
         const int k = request.OrderOption == 0 ? step : n - 1 - step;
-        const Row& r = rows[static_cast<std::size_t>(sorted[static_cast<std::size_t>(k)])];
+        const Row& r = rows[static_cast<std::size_t>(sorted[static_cast<std::size_t>(k)].second)];
         if (r.student == nullptr) continue;
         page.add(FillTopicDetailFrame(lists, page.bottom, 0, threshold, scope,
                                       k % 2 == 0 ? colours::kWhite : colours::kBtnFace, request, *r.student, r.cell,

@@ -213,19 +213,23 @@ StackedPage BuildStudentExamSummaryReport(const ReportInputs& in, const ReportRe
         // Every pupil's records and his sheets in every sitting, looked up in
         // constant time.
         const RecordIndexPtr index = IndexFor(in.index, lists, in.selections.instance);
-        // The frames are counted before any is made: a pupil's results are
-        // found in microseconds, and a page of every pupil that grew by its
-        // own doubling moved all its frames at each growth.
-        if (in.scoring != nullptr) {
+        // The frames are counted before any is made: a page of every pupil
+        // that grew by its own doubling moved all its frames at each growth.
+        // That walk reads every pupil's results as the frames' walk does
+        // again, so the count covers both and Cancel acts in either.
+        const bool counted = in.scoring != nullptr;
+        BuildCount count(static_cast<int>(ids.size()) * (counted ? 2 : 1));
+        if (counted) {
             std::size_t frames = page.frames.size();
             StudentExamResults results;
-            for (int id : ids)
+            for (int id : ids) {
+                count.Step();
                 if (const Student* student = index->student(id))
                     frames += 2 + static_cast<std::size_t>(CollectStudentExamResults(student, results, 0x80, lists,
                                                                                      *in.scoring, index.get()));
+            }
             page.frames.reserve(frames);
         }
-        BuildCount count(static_cast<int>(ids.size()));
         for (int id : ids) {
             count.Step();
             const Student* student = index->student(id);
@@ -267,7 +271,7 @@ StackedPage BuildStudentExamSummaryReport(const ReportInputs& in, const ReportRe
             page.bottom += 50;
         }
     } catch (...) {
-        page.failed = true;
+        page.fail();
     }
     return page;
 }

@@ -559,6 +559,7 @@ MultiExamPage BuildMultiExamSummaryReport(const MultiExamInputs& in, const Exam*
         }
     } catch (const std::exception&) {
         page.failed = true;
+        page.failure = CurrentPageFailure();
     }
     page.bottom = top;
     return page;

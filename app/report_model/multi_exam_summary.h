@@ -7,6 +7,7 @@
 #include "report_model/combined_frames.h"
 #include "report_model/frame_model.h"
 #include "report_model/record_index.h"
+#include "report_model/report_card_inputs.h"
 #include "report_model/report_population.h"
 #include "report_model/report_spine.h"
 
@@ -81,7 +82,10 @@ struct MultiExamInputs {
 struct MultiExamPage {
     std::vector<FrameModel> frames;
     int bottom = 0;
-    bool failed = false; // the stacking stopped: ("NoForm", "Message", 87)
+    // The stacking stopped: the status bar says why (IncompletePageText) and
+    // the page does not print.
+    bool failed = false;
+    PageFailure failure = PageFailure::None;
     // The select page listed or ticked no exam: the status bar says so
     // (kNoSummaryExamsText) instead of a blank page.
     bool noExams = false;

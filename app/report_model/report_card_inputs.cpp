@@ -1,6 +1,24 @@
 #include "report_model/report_card_inputs.h"
 
+#include <new>
+
 namespace zembrik {
+
+PageFailure CurrentPageFailure()
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return PageFailure::OutOfMemory;
+    } catch (...) {
+        return PageFailure::Error;
+    }
+}
+
+UiTextRef IncompletePageText(PageFailure why)
+{
+    return {"NoForm", "IncompletePages", why == PageFailure::OutOfMemory ? 0 : 1};
+}
 
 AnswerReportInputs AnswerInputsOf(const ReportInputs& in)
 {

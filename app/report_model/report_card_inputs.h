@@ -4,11 +4,13 @@
 // order (the result trees with their live state), the position below them
 // and whether a build failed part way.
 
+#include "model/store_status.h"
 #include "report_model/answer_reports.h"
 #include "report_model/report_options.h"
 #include "report_model/score_list_pages.h"
 #include "scoring/scoring_context.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace zembrik {
@@ -28,12 +30,23 @@ struct ReportInputs {
     RecordIndexPtr index;                       // the page build's look-ups, shared by its pieces
 };
 
+// Why a page could not be finished.
+enum class PageFailure : std::uint8_t { None, OutOfMemory, Error };
+
+// Inside a catch block: what the exception in flight says of the page.
+PageFailure CurrentPageFailure();
+
+// The status text of a page left unfinished for `why`: the reason, and that
+// the part on the page does not print.
+UiTextRef IncompletePageText(PageFailure why);
+
 struct StackedPage {
     std::vector<PageFrame> frames;
     int bottom = 0;
-    // A builder failed: the status bar shows ("NoForm","Message",87); the
-    // frames already placed stay.
+    // A builder failed: the status bar says why (IncompletePageText); the
+    // frames already placed stay, and the page does not print.
     bool failed = false;
+    PageFailure failure = PageFailure::None;
     // Message boxes the pieces ask for, in order.
     std::vector<int> messages;
 
@@ -48,6 +61,13 @@ struct StackedPage {
         bottom = f.frame.y + f.frame.h;
         frames.push_back({std::move(f.frame), std::move(f.tree)});
         return bottom;
+    }
+    // Inside a catch block: the build stopped there; a want of memory is
+    // the reason kept over any other.
+    void fail()
+    {
+        failed = true;
+        if (failure != PageFailure::OutOfMemory) failure = CurrentPageFailure();
     }
 };
 

@@ -109,7 +109,7 @@ void AppendStudentCards(StackedPage& page, const ReportInputs& in, Exam* exam, E
                                                index->eval(id), 0, at, page, index.get(), &trees, &keys);
         } catch (...) {
             // That card ends; what it placed stays.
-            page.failed = true;
+            page.fail();
         }
     }
 }

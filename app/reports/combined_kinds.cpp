@@ -51,7 +51,7 @@ CombinedReports::CombinedReports(ReportsController& controller, const ReportsHos
         in.tickedIds = controller_.spine.tickedIds;
         in.listedIds = controller_.spine.listedIds;
         MultiExamPage page = BuildMultiExamSummaryReport(in, c.target.exam, c.target.instance, school, cls, r);
-        if (page.failed && host_.showStatus) host_.showStatus(toQString(GetText("NoForm", "Message", 87)));
+        if (page.failed) controller_.showIncompletePage(page.failure);
         if (page.noExams) controller_.showPageNote(toQString(GetText(kNoSummaryExamsText)));
         return showFrames(c, std::move(page.frames));
     };

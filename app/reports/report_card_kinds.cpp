@@ -62,10 +62,10 @@ bool DrillDown(const FrameModel& frame, const std::string& item, ReportRequest& 
     return AnswerReportDrillDown(frame, item, exam, to);
 }
 
-void Report(const ReportsHost& host, const StackedPage& page, QWidget* parent)
+void Report(ReportsController& controller, const StackedPage& page, QWidget* parent)
 {
     ShowPageMessages(parent, page.messages);
-    if (page.failed && host.showStatus) host.showStatus(toQString(GetText("NoForm", "Message", 87)));
+    if (page.failed) controller.showIncompletePage(page.failure);
 }
 
 } // namespace
@@ -99,8 +99,8 @@ int PlaceCardReportFrames(ReportsController& controller, ReportPage* page, Stack
 void RegisterCardReports(ReportsController& controller, const ReportsHost& host)
 {
     ReportKindTable& kinds = controller.kinds;
-    auto place = [&controller, host](BuildCall& c, StackedPage page) {
-        Report(host, page, c.page);
+    auto place = [&controller](BuildCall& c, StackedPage page) {
+        Report(controller, page, c.page);
         return PlaceCardReportFrames(controller, c.page, std::move(page));
     };
     kinds[3].build = [&controller, host, place](BuildCall& c) {

@@ -54,6 +54,8 @@ void ReportPage::clearPage()
         delete f;
     }
     frames_.clear();
+    incomplete_ = false;
+    whyIncomplete_.clear();
     needed_ = QSize(1, 1);
     page_ = QSize(1, 1);
     updateScrollBars();

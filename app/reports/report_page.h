@@ -13,7 +13,9 @@
 #include "reports/frame_widget.h"
 
 #include <QAbstractScrollArea>
+#include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace zembrik {
@@ -30,6 +32,15 @@ public:
     ReportFrame* addFrame(FrameModel model, std::function<void(ReportFrameWidget&)> onWidget = {});
     // Destroys every frame of the page.
     void clearPage();
+    // The build stopped part way for this reason: the page stays to be read
+    // but does not print as if whole. A cleared page is whole again.
+    void setIncomplete(QString reason)
+    {
+        incomplete_ = true;
+        whyIncomplete_ = std::move(reason);
+    }
+    bool incomplete() const { return incomplete_; }
+    const QString& whyIncomplete() const { return whyIncomplete_; }
     const std::vector<ReportFrame*>& frames() const { return frames_; }
     std::vector<const FrameModel*> models() const;
     // The page's extent in pixels: the frames' right and bottom edges.
@@ -77,6 +88,8 @@ private:
     int placements_ = 0;
     QSize needed_{1, 1};
     QSize page_{1, 1};
+    bool incomplete_ = false;
+    QString whyIncomplete_;
 };
 
 } // namespace zembrik

@@ -459,6 +459,11 @@ void ReportPrinting::PrintBtnClick()
     const PrintRoutine* routine = routineFor(*request);
     // A blank page would print as an empty sheet said to be the report.
     if (routine == nullptr || controller_.ItemAnalysisReport->frames().empty()) return;
+    // An unfinished one as the whole report: the reason is said again.
+    if (const ReportPage& page = *controller_.ItemAnalysisReport; page.incomplete()) {
+        if (host_.showStatus) host_.showStatus(page.whyIncomplete());
+        return;
+    }
     PrintReportPage(*routine, request->Kind);
     // A print that failed half-way leaves its printer writing nothing more:
     // the next print gets a fresh one with the same choices.
@@ -579,7 +584,7 @@ void ReportPrinting::PrintReportPage(const PrintRoutine& routine, int kind)
     // A long print is told in pages, on the paper just chosen, before it
     // ties up the printer; No prints nothing.
     pagesCounted = CountPrintPages(printer, *controller_.ItemAnalysisReport, routine, copies);
-    if (pagesCounted > kLongPrintPages &&
+    if (pagesCounted > controller_.longFilePages &&
         !AppDialogs().askYesNo(host_.tabPage,
                                toQString(FormatUiText(GetText(kLongPrintQuestion), {GroupedCount(pagesCounted)})),
                                toQString(GetText(kQuestionCaptionText)))) {

@@ -38,10 +38,6 @@ void PrintFramePart(QPainter& painter, const FrameModel& frame, int sourceTop, i
 // the printer's paper: then landscape is offered.
 bool WantsLandscape(const QPrinter& printer, const std::vector<PrintFrame>& frames, const PrintRoutine& routine);
 
-// A print of more pages than this (copies included) says how many and asks
-// before it starts.
-inline constexpr int kLongPrintPages = 1000;
-
 // The pages PrintPageOnPrinter prints on this printer, copies included,
 // counted by the same placement without drawing; 0 when the printer cannot
 // be measured.

@@ -178,8 +178,8 @@ void ReportsController::ReportTimerTimer()
     if (building_ || exporting()) return;
     // A selection change empties the history: its page goes with it.
     if (spine.current() == nullptr && !ItemAnalysisReport->frames().empty()) ItemAnalysisReport->clearPage();
-    // An empty page has nothing to print.
-    if (ItemAnalysisReport->frames().empty()) PrintBtn->setEnabled(false);
+    // An empty page has nothing to print, an unfinished one nothing whole.
+    if (ItemAnalysisReport->frames().empty() || ItemAnalysisReport->incomplete()) PrintBtn->setEnabled(false);
     if (!*host_.pending) return;
     UpdateHistoryButtons();
     ReportRequest* request = spine.current();
@@ -224,20 +224,28 @@ void ReportsController::ReportTimerTimer()
             else
                 BuildBehindProgress(*entry, call);
         } catch (...) {
-            if (host_.showStatus) host_.showStatus(toQString(GetText("NoForm", "Message", 87)));
+            showIncompletePage(CurrentPageFailure());
         }
     }
     // The user stays on the tab and sees the page before the refused one,
     // and before a written or cancelled file, so the forward arrow does not
     // write the file again.
     if (call.refused || fileOnly) DropCurrentReport(spine);
-    if (ItemAnalysisReport->frames().empty()) PrintBtn->setEnabled(false);
+    if (ItemAnalysisReport->frames().empty() || ItemAnalysisReport->incomplete()) PrintBtn->setEnabled(false);
 }
 
 void ReportsController::showPageNote(const QString& text)
 {
     if (host_.showStatus) host_.showStatus(text);
     pageNote_ = true;
+}
+
+void ReportsController::showIncompletePage(PageFailure why)
+{
+    const QString text = toQString(GetText(IncompletePageText(why)));
+    ItemAnalysisReport->setIncomplete(text);
+    PrintBtn->setEnabled(false);
+    if (host_.showStatus) host_.showStatus(text);
 }
 
 bool ReportsController::BuildBehindProgress(const ReportKindEntry& entry, BuildCall& call)
@@ -257,6 +265,9 @@ bool ReportsController::BuildBehindProgress(const ReportKindEntry& entry, BuildC
     } catch (const ExportCancelled&) {}
     // A piece that caught the Cancel and went on is cancelled all the same.
     if (!progress.Cancelled() && !steps.ended()) return true;
+    // A piece that caught the Cancel said its page was left unfinished: a
+    // Cancel is no failure.
+    if (call.page->incomplete() && host_.showStatus) host_.showStatus({});
     spine.listedIds = listed;
     spine.tickedIds = ticked;
     call.page->clearPage();

@@ -6,6 +6,8 @@
 #include "reports/report_kinds.h"
 #include "reports/report_page.h"
 
+#include "report_model/report_card_inputs.h"
+
 #include "model/current_selections.h"
 #include "model/settings_records.h"
 #include "scoring/scoring_context.h"
@@ -22,6 +24,10 @@ class QPushButton;
 class QTimer;
 
 namespace zembrik {
+
+// A print of more pages than this (copies included) says how many and asks
+// before it starts.
+inline constexpr int kLongPrintPages = 1000;
 
 class ReportOptForm;
 class CombinedReports;
@@ -68,6 +74,9 @@ public:
     // Set when an export ended with its failure text, which then stays on
     // the status bar instead of being cleared.
     bool keepExportStatus = false;
+    // A print or a report file of more pages than this says how many and
+    // asks before it starts.
+    int longFilePages = kLongPrintPages;
 
     ScoringContext scoringContext() const;
     const ReportsHost& host() const { return host_; }
@@ -92,6 +101,9 @@ public:
     // A note on the page built now (why it shows nothing), on the status
     // bar until the next page is built.
     void showPageNote(const QString& text);
+    // The page built now stopped part way for `why`: the status bar says so
+    // and that it does not print, and Print is off until a whole page is built.
+    void showIncompletePage(PageFailure why);
 
 public slots:
     void ReportTimerTimer();

@@ -406,6 +406,54 @@ RollUpList* RollUpSubsectSubtreeForStudent(const ExamTreeMap* map, const Eval* e
 {
     return SubsectNodeRollUp(map, StudentSources(eval), nodeId);
 }
+
+namespace {
+
+// The pupil's section records after the whole exam's, as StudentSources
+// takes them, each given to `add`.
+template <class Add>
+void ForEachStudentSource(const Eval* eval, Add add)
+{
+    if (eval == nullptr || eval->sections.head == nullptr) return;
+    for (const EvalSect* r = eval->sections.head->next; r != nullptr; r = r->next)
+        add(Source{r->SectionID, &r->topics, r, nullptr, 0.0});
+}
+
+// What WalkTopics adds to the cell it starts with, in its order.
+void AddTopicSubtree(EvalTopic& cell, const Topic& node, int depth, const Eval* eval)
+{
+    if (node.Level > 1)
+        ForEachStudentSource(eval, [&](const Source& s) {
+            for (const EvalTopic* c = s.topics->head; c != nullptr; c = c->next)
+                if (c->TopicID == node.ID) AddSeven(cell, *c);
+        });
+    if (depth < kTopicLevels)
+        for (const Topic* child = node.firstChild; child != nullptr; child = child->next)
+            AddTopicSubtree(cell, *child, depth + 1, eval);
+}
+
+} // namespace
+
+EvalTopic TopicSubtreeCellForStudent(const Topic& node, const Eval* eval)
+{
+    EvalTopic cell;
+    cell.TopicID = node.ID;
+    AddTopicSubtree(cell, node, 1, eval);
+    return cell;
+}
+
+EvalTopic SubsectSubtreeCellForStudent(const Topic& node, const Eval* eval)
+{
+    EvalTopic cell;
+    cell.TopicID = node.ID;
+    ForEachStudentSource(eval, [&](const Source& s) {
+        AddWholeSection(cell, s, node, false);
+        if (node.Level > 1) AddSubsectCells(s, node.ID, false, &cell, nullptr);
+        for (const Topic* child = node.firstChild; child != nullptr; child = child->next)
+            if (child->Level > 1) AddSubsectCells(s, child->ID, false, &cell, nullptr);
+    });
+    return cell;
+}
 RollUpList* RollUpSubsectSubtreeForClass(const ExamTreeMap* map, const ExamInstance* instance, int classId, int nodeId)
 {
     return SubsectNodeRollUp(map, ClassSources(instance, classId), nodeId);

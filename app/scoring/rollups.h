@@ -102,4 +102,11 @@ RollUpList* RollUpSubsectSubtreeForSchool(const ExamTreeMap* map, const ExamInst
 RollUpList* RollUpSubsectSubtreeForGeneral(const ExamTreeMap* map, const ExamInstance* instance, int groupKey,
                                            int nodeId);
 
+// The first cell of RollUpTopicSubtreeForStudent and of
+// RollUpSubsectSubtreeForStudent, the subtree's own, made without the list:
+// a page of every pupil asks once a pupil. `node` is the subtree's node in
+// the map, as a walk of the map from its first root finds it.
+EvalTopic TopicSubtreeCellForStudent(const Topic& node, const Eval* eval);
+EvalTopic SubsectSubtreeCellForStudent(const Topic& node, const Eval* eval);
+
 } // namespace zembrik

@@ -169,6 +169,18 @@ RequestPdfOutcome Make(RequestPdfContext& context, bool school, Build build)
     return outcome;
 }
 
+template <typename Build>
+int CountPages(Build build)
+{
+    try {
+        pdf::PdfPageCounter counter;
+        BuiltBundle built = build(&counter);
+        return counter.Finish(*built.document).pages;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 } // namespace
 
 bool BundleLandscape(const RequestPdfContext& context, const Exam& exam, const ExamInstance& instance, bool school)
@@ -280,6 +292,20 @@ RequestPdfOutcome MakeCoordBundlePDF(RequestPdfContext& context, Exam* exam, Exa
 {
     return Make(context, false,
                 [&](pdf::SectionSink* sink) { return BuildCoordBundle(context, exam, instance, own, request, sink); });
+}
+
+int CountCoordBundlePages(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
+                          ReportRequest request)
+{
+    return CountPages(
+        [&](pdf::SectionSink* sink) { return BuildCoordBundle(context, exam, instance, own, request, sink); });
+}
+
+int CountSchoolBundlePages(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
+                           ReportRequest request)
+{
+    return CountPages(
+        [&](pdf::SectionSink* sink) { return BuildSchoolBundle(context, exam, instance, own, request, sink); });
 }
 
 RequestPdfOutcome MakeSchoolBundlePDF(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,

@@ -37,6 +37,15 @@ RequestPdfOutcome MakeCoordBundlePDF(RequestPdfContext& context, Exam* exam, Exa
 RequestPdfOutcome MakeSchoolBundlePDF(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
                                       ReportRequest& request);
 
+// The pages MakeCoordBundlePDF or MakeSchoolBundlePDF would write, laid out
+// as they lay them out and not written, so a long bundle can be said before
+// it starts; 0 when the bundle cannot be built or laid out. Throws
+// ExportCancelled as the build does.
+int CountCoordBundlePages(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
+                          ReportRequest request);
+int CountSchoolBundlePages(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
+                           ReportRequest request);
+
 // Whether a bundle turns the page: more than five schools (classes) with
 // topic or subsection analyses shown, or a current exam in the four-test
 // format, or more score columns than a portrait list holds.

@@ -17,6 +17,7 @@
 #include "exports/pdf_screen/pdf_exports.h"
 #include "exports/register.h"
 #include "platform/export_worker.h"
+#include "report_model/build_steps.h"
 #include "report_model/full_reports.h"
 #include "reports/report_page.h"
 #include "reports/report_printing_run.h"
@@ -43,6 +44,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <optional>
 #include <sys/resource.h>
 #include <thread>
@@ -414,6 +416,55 @@ TEST_F(Progress, AFileRequestGivesBackThePageBeforeAndABlankPagePrintsNothing)
     }
 }
 
+// A page whose build ran out of memory part way keeps what it made and says
+// why; it does not print as if whole: Print is off, and a print asked for
+// all the same (the keyboard's) is refused with the reason. The next page
+// built whole prints again.
+TEST_F(Progress, APageLeftUnfinishedSaysWhyAndDoesNotPrint)
+{
+    const Student* st = sitter(twice);
+    ASSERT_NE(st, nullptr);
+    std::function<int(BuildCall&)>& build = reports->kinds[7].build;
+    const std::function<int(BuildCall&)> whole = build;
+    // The memory runs out at the page's third frame, its first exam row.
+    build = [whole](BuildCall& c) {
+        int frames = 0;
+        const BuildSteps limit(
+            [&frames] {
+                if (++frames == 3) throw std::bad_alloc();
+            },
+            [] {});
+        return whole(c);
+    };
+    int dialogsRun = 0;
+    reports->printing->runDialog = [&dialogsRun](QPrinter&) {
+        ++dialogsRun;
+        return false;
+    };
+    show(7, false, st->SID);
+    EXPECT_EQ(reports->ItemAnalysisReport->frames().size(), 2u);
+    EXPECT_TRUE(reports->ItemAnalysisReport->incomplete());
+    const QString why = toQString(GetText(IncompletePageText(PageFailure::OutOfMemory)));
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), why);
+    EXPECT_NE(why, toQString(GetText(IncompletePageText(PageFailure::Error))));
+    EXPECT_FALSE(reports->PrintBtn->isEnabled());
+    reports->ReportTimerTimer();
+    EXPECT_FALSE(reports->PrintBtn->isEnabled());
+    statuses.clear();
+    reports->printing->PrintBtnClick();
+    EXPECT_EQ(dialogsRun, 0);
+    EXPECT_EQ(statuses, std::vector<QString>{why});
+
+    build = whole;
+    show(7, false, st->SID);
+    EXPECT_GT(reports->ItemAnalysisReport->frames().size(), 2u);
+    EXPECT_FALSE(reports->ItemAnalysisReport->incomplete());
+    EXPECT_EQ(reports->PrintBtn->isEnabled(), reports->printing->prints(*reports->spine.current()));
+    reports->printing->PrintBtnClick();
+    EXPECT_EQ(dialogsRun, reports->printing->available() ? 1 : 0);
+}
+
 // A print of more than a thousand pages (copies count) says how many in the
 // user's language and starts only on Yes; one of a thousand just prints.
 TEST_F(Progress, ALongPrintSaysItsPagesAndStartsOnlyOnYes)
@@ -483,6 +534,50 @@ TEST_F(Progress, ALongPrintSaysItsPagesAndStartsOnlyOnYes)
                       toQString(GetText("NoForm", "PrintMessages", 1)).replace(QStringLiteral("%s"), count));
         }
         std::filesystem::remove(pdf);
+    }
+}
+
+// A full report's file of more pages than the limit says how many, counted
+// before anything is written, as a long print does, and is written only on
+// Yes; one within the limit is written without a question.
+TEST_F(Progress, ALongBundleSaysItsPagesFirstAndIsWrittenOnlyOnYes)
+{
+    ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data/db/Language_tr.xml"));
+    std::filesystem::create_directories(log);
+    const auto bundle = [this] { show(12, false, 0, true); };
+    bundle();
+    std::vector<std::filesystem::path> written = FilesUnder(log);
+    ASSERT_EQ(written.size(), 1u);
+    const int pages = test::PdfPages(written.front());
+    ASSERT_GT(pages, 1);
+    EXPECT_TRUE(dialogs.shown().empty());
+    const struct {
+        int limit;
+        std::optional<bool> answer; // none: no question
+    } cases[] = {{pages, std::nullopt}, {pages - 1, false}, {pages - 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.limit) + (c.answer ? *c.answer ? " yes" : " no" : ""));
+        std::filesystem::remove_all(log);
+        std::filesystem::create_directories(log);
+        reports->longFilePages = c.limit;
+        const std::size_t before = dialogs.shown().size();
+        if (c.answer) dialogs.answer(*c.answer);
+        reports->HomeBtnClick();
+        reports->ReportTimerTimer();
+        bundle();
+        ASSERT_EQ(dialogs.shown().size() - before, c.answer ? 1u : 0u);
+        written = FilesUnder(log);
+        ASSERT_EQ(written.size(), !c.answer || *c.answer ? 1u : 0u);
+        if (!written.empty()) {
+            EXPECT_EQ(test::PdfPages(written.front()), pages);
+        }
+        if (!c.answer) continue;
+        const ScriptedDialogs::Shown& asked = dialogs.shown().back();
+        EXPECT_TRUE(asked.question);
+        EXPECT_EQ(asked.caption, toQString(GetText("NoForm", "MessageHdr", 0)));
+        EXPECT_EQ(
+            asked.text,
+            toQString(GetText("NoForm", "PrintMessages", 2)).replace(QStringLiteral("%s"), QString::number(pages)));
     }
 }
 
@@ -571,7 +666,9 @@ TEST_F(Progress, EveryKindsPageIsBuiltBehindTheDialogAndCancelGivesBackThePageBe
         reports->ReportTimerTimer();
         EXPECT_FALSE(pending);
         EXPECT_EQ(FramesOf(*reports->ItemAnalysisReport), before);
-        for (const QString& text : statuses) EXPECT_NE(text, toQString(GetText("NoForm", "Message", 87)));
+        for (const QString& text : statuses)
+            for (const PageFailure why : {PageFailure::OutOfMemory, PageFailure::Error})
+                EXPECT_NE(text, toQString(GetText(IncompletePageText(why))));
 
         // Not cancelled: the whole page of the kind, and the dialog gone.
         open(c);

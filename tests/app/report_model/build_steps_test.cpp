@@ -61,38 +61,71 @@ TEST(BuildCount, WithoutAScopeNothingHappens)
 using PagesCount = CardData;
 
 // The exam summary and the card page of three listed pupils (one who sat
-// nothing, one listed twice): three counted steps, while their frames step
-// uncounted.
+// nothing, one listed twice): a counted step per pupil in each walk over
+// them (the summary reads every pupil's results once to size its page and
+// again for its rows), while their frames step uncounted.
 TEST_F(PagesCount, APupilsPageCountsItsPupilsNotItsFrames)
 {
     const Student* st = sitter(twice);
     ASSERT_NE(st, nullptr);
     const std::vector<ReportId> listed = {{st->SID, 0, 0}, {none->SID, 0, 0}, {st->SID, 0, 0}};
-    const std::vector<std::pair<const char*, std::function<StackedPage()>>> builds = {
-        {"summary",
+    struct Build {
+        const char* name;
+        int walks;
+        std::function<StackedPage()> build;
+    };
+    const Build builds[] = {
+        {"summary", 2,
          [&] {
              ReportInputs in = inputs(twice);
              in.listedIds = listed;
              return BuildStudentExamSummaryReport(in, ReportRequest{});
          }},
-        {"cards",
+        {"cards", 1,
          [&] {
              ReportInputs in = inputs(twice);
              in.listedIds = listed;
              return BuildStudentCardReport(in, twice, twice->instances.head, false, ReportRequest{}, 0);
          }},
     };
-    for (const auto& [name, build] : builds) {
-        SCOPED_TRACE(name);
+    for (const Build& b : builds) {
+        SCOPED_TRACE(b.name);
         Recorder r;
-        const StackedPage page = build();
+        const StackedPage page = b.build();
         ASSERT_GE(page.frames.size(), 4U);
         ASSERT_FALSE(r.calls.empty());
-        EXPECT_EQ(r.calls.front(), "total 3");
+        const std::string total = "total " + std::to_string(3 * b.walks);
+        EXPECT_EQ(r.calls.front(), total);
         EXPECT_EQ(r.calls.back(), "total 0");
-        EXPECT_EQ(r.count("counted"), 3);
-        EXPECT_EQ(r.count("total 3"), 1);
+        EXPECT_EQ(r.count("counted"), 3 * b.walks);
+        EXPECT_EQ(r.count(total), 1);
         EXPECT_GE(r.count("step"), static_cast<int>(page.frames.size()));
+    }
+}
+
+// The summary of every listed pupil reads each one's results before it makes
+// a frame: a Cancel there ends the page with nothing made, not after the
+// first half of the build.
+TEST_F(PagesCount, TheExamSummaryTakesACancelWhileItSizesItsPage)
+{
+    const Student* st = sitter(twice);
+    ASSERT_NE(st, nullptr);
+    ReportInputs in = inputs(twice);
+    for (int k = 0; k < 4; ++k) in.listedIds.push_back({st->SID, 0, 0});
+    struct Cancelled {};
+    for (const int at : {1, 3, 4}) {
+        SCOPED_TRACE(at);
+        int counted = 0, frames = 0;
+        const BuildSteps steps([&] { ++frames; },
+                               [&] {
+                                   if (++counted == at) throw Cancelled();
+                               },
+                               [](int) {});
+        const StackedPage page = BuildStudentExamSummaryReport(in, ReportRequest{});
+        EXPECT_TRUE(steps.ended());
+        EXPECT_TRUE(page.failed);
+        EXPECT_EQ(frames, 0);
+        EXPECT_TRUE(page.frames.empty());
     }
 }
 

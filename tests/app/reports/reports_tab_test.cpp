@@ -203,7 +203,8 @@ TEST_F(TabFixture, AFailingBuilderEndsTheBuildOnceAndSaysSo)
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(pending);
     EXPECT_FALSE(reports->building());
-    EXPECT_EQ(status, QString::fromStdU16String(Marker("NoForm", "Message", 87)));
+    // Not a want of memory: the other reason.
+    EXPECT_EQ(status, QString::fromStdU16String(Marker("NoForm", "IncompletePages", 1)));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

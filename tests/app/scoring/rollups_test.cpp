@@ -2,8 +2,11 @@
 
 #include "scoring/statistics_formulas.h"
 
+#include "model/topic_trees.h"
+
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace zembrik {
@@ -239,6 +242,73 @@ TEST(RollUps, StudentSubsectionsCountEverythingIntoTheirSection)
     EXPECT_EQ(node.ids, (std::vector<int>{2, 201, 202}));
     EXPECT_EQ(node.right, (std::vector<int>{3, 3, 0}));
     EXPECT_EQ(node.wrong, (std::vector<int>{2, 2, 0}));
+}
+
+// The subtree's own cell made alone (a page of every pupil) is the first cell
+// of the pupil's subtree roll-up, figure for figure, on a topic map and on a
+// section map, for a pupil with records and one without.
+TEST(RollUps, ASubtreesOwnCellAloneIsItsRollUpsFirstCell)
+{
+    RollUpFixture topics;
+    zembrik::Topic* root = Node(1, 1);
+    InsertExamTreeMapRootSorted(topics.map, root);
+    zembrik::Topic* course = Node(10, 2);
+    AppendTopicChild(root, course);
+    AppendTopicChild(course, Node(100, 3));
+    AppendTopicChild(course, Node(101, 3));
+    EvalSect* r = topics.studentSection(7, 1);
+    RollUpFixture::Topic(r, 100, 2, 0);
+    RollUpFixture::Topic(r, 101, 0, 1);
+    r->topics.tail->NOpen = 1;
+    r->topics.tail->Points = 0.25;
+    RollUpFixture::Topic(topics.studentSection(7, 2), 100, 1, 1);
+
+    RollUpFixture sections;
+    InsertExamTreeMapRootSorted(sections.map, Node(1, 1, 10));
+    zembrik::Topic* second = Node(2, 1, 10);
+    InsertExamTreeMapRootSorted(sections.map, second);
+    InsertTopicChildSorted(second, Node(202, 2));
+    InsertTopicChildSorted(second, Node(201, 2));
+    EvalSect* plain = sections.studentSection(7, 1);
+    plain->Correct = 6;
+    plain->Wrong = 2;
+    plain->Empty = 1;
+    EvalSect* split = sections.studentSection(7, 2);
+    for (const int id : {201, 202}) {
+        EvalSubSect* cell = NewEvalSubSect();
+        cell->ID = id;
+        cell->NCorr = id - 199;
+        cell->NEmpty = 1;
+        AppendEvalSectSubSect(split, cell);
+    }
+
+    const struct Case {
+        const char* name;
+        RollUpFixture& f;
+        bool topics;
+        std::vector<int> nodes;
+    } cases[] = {{"topics", topics, true, {1, 10, 100, 101}}, {"sections", sections, false, {1, 2, 201, 202}}};
+    for (const Case& c : cases)
+        for (const int pupil : {7, 8})
+            for (const int id : c.nodes) {
+                SCOPED_TRACE(std::string(c.name) + " pupil " + std::to_string(pupil) + " node " + std::to_string(id));
+                const Eval* eval = FindEval(c.f.instance, pupil);
+                RollUpList* list = c.topics ? RollUpTopicSubtreeForStudent(c.f.map, eval, id)
+                                            : RollUpSubsectSubtreeForStudent(c.f.map, eval, id);
+                ASSERT_NE(list->cells.head, nullptr);
+                const EvalTopic want = *list->cells.head;
+                FreeRollUpList(list);
+                const zembrik::Topic* node = FindTopicNodeInList(c.f.map->firstRoot, id);
+                ASSERT_NE(node, nullptr);
+                const EvalTopic got =
+                    c.topics ? TopicSubtreeCellForStudent(*node, eval) : SubsectSubtreeCellForStudent(*node, eval);
+                EXPECT_EQ(got.TopicID, want.TopicID);
+                EXPECT_EQ(std::vector<int>({got.NCorr, got.NWrong, got.NEmpty, got.NFibCorr, got.NFibWrong,
+                                            got.NFibEmpty, got.NOpen}),
+                          std::vector<int>({want.NCorr, want.NWrong, want.NEmpty, want.NFibCorr, want.NFibWrong,
+                                            want.NFibEmpty, want.NOpen}));
+                EXPECT_EQ(got.Points, want.Points);
+            }
 }
 
 } // namespace
