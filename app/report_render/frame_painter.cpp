@@ -415,11 +415,21 @@ QString CutTextAt(const FrameModel& frame, QPoint pos)
     return cut;
 }
 
-QImage FrameImage(const FrameModel& frame)
+QImage FrameImage(const FrameModel& frame, int scale)
 {
-    QImage image(frame.w, frame.h, QImage::Format_RGB32);
+    if (frame.w <= 0 || frame.h <= 0) return {};
+    return FramePart(frame, QRect(0, 0, frame.w, frame.h), scale);
+}
+
+QImage FramePart(const FrameModel& frame, const QRect& area, int scale)
+{
+    scale = std::max(scale, 1);
+    QImage image(std::max(area.width(), 1) * scale, std::max(area.height(), 1) * scale, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
+    p.scale(scale, scale);
+    p.translate(-area.topLeft());
+    p.setClipRect(QRect(0, 0, frame.w, frame.h));
     PaintFrame(p, frame);
     return image;
 }

@@ -145,18 +145,6 @@ void WriteMergedText(Worksheet& sheet, int row, int col1, int col2, std::u16stri
 
 void NameSheet(Worksheet& sheet, std::u16string_view name) { sheet.setPlainName(TidySheetName(name)); }
 
-QImage FrameSnapshot(const FrameModel& frame, int x, int y, int w, int h)
-{
-    const QImage whole = FrameImage(frame);
-    // The picture keeps the asked size; what lies outside the frame stays blank.
-    QImage part(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32);
-    part.fill(Qt::white);
-    QPainter painter(&part);
-    painter.drawImage(QPoint(0, 0), whole, QRect(x, y, w, h));
-    painter.end();
-    return part;
-}
-
 bool FontStyleIs(const FontSpec& font, bool bold, bool italic) { return font.bold == bold && font.italic == italic; }
 
 bool BoldAlone(const FontSpec& font) { return FontStyleIs(font, true, false); }
