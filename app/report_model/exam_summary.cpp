@@ -197,6 +197,34 @@ FrameModel FillStudentExamSummaryFrame(int top, int left, const ReportRequest& r
     return f;
 }
 
+void FitStudentExamSummaryScores(std::vector<PageFrame>& frames, const CaptionWidth& widthOf)
+{
+    const int designed = kColumns[kScoreAt].width;
+    // A few pixels of paper between a score and the rank beside it.
+    constexpr int kGap = 4;
+    int widest = 0;
+    for (const PageFrame& p : frames)
+        if (p.frame.className == frame_class::kStudentExamSummaryFrame && p.frame.items.size() > kScoreAt) {
+            const FrameItem& score = p.frame.items[kScoreAt];
+            widest = std::max(widest, widthOf(score.font, score.caption));
+        }
+    const int grow = widest + kGap - designed;
+    if (grow <= 0) return;
+    for (PageFrame& p : frames) {
+        FrameModel& f = p.frame;
+        if (f.className != frame_class::kStudentExamSummaryFrame &&
+            f.className != frame_class::kStudentExamSummaryHeaderFrame)
+            continue;
+        FrameItem* score = f.item("Score");
+        if (score == nullptr) continue;
+        const int after = score->x + score->w;
+        for (FrameItem& i : f.items)
+            if (i.x >= after - 1 && &i != score) i.x += grow;
+        score->w += grow;
+        f.w += grow;
+    }
+}
+
 StackedPage BuildStudentExamSummaryReport(const ReportInputs& in, const ReportRequest& request)
 {
     StackedPage page;

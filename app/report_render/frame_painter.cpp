@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace zembrik {
 
@@ -23,6 +25,14 @@ QFont ToQFont(const FontSpec& f)
     font.setBold(f.bold);
     font.setItalic(f.italic);
     return font;
+}
+
+int CaptionWidthPx(const FontSpec& font, std::u16string_view text)
+{
+    // A page measures its rows by the hundred thousand in one or two fonts.
+    thread_local std::optional<std::pair<FontSpec, QFontMetrics>> last;
+    if (!last || !(last->first == font)) last.emplace(font, QFontMetrics(ToQFont(font)));
+    return last->second.horizontalAdvance(toQString(text));
 }
 
 namespace {

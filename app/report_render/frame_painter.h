@@ -43,6 +43,10 @@ QImage PaintChart(const ChartModel& chart, QSize size = {});
 void PaintChart(const ChartModel& chart, QSize size, QImage& canvas);
 QImage PaintGauge(const GaugeModel& gauge, QSize size = {});
 
+// The width in pixels the painter gives a caption in `font`: a box at least
+// this wide shows it whole.
+int CaptionWidthPx(const FontSpec& font, std::u16string_view text);
+
 // The whole text of the caption or grid cell at `pos` (frame coordinates)
 // when the drawing cannot show it whole; empty otherwise.
 QString CutTextAt(const FrameModel& frame, QPoint pos);
