@@ -168,6 +168,8 @@ int ScoreLessonCount(const Exam* exam)
 
 void WriteClassSchoolTreeSheet(ExcelRun& run, const FrameModel& frame)
 {
+    // Its heading alone would say nothing.
+    if (!TreeShowsARow(frame)) return;
     const bool topics = frame.className == frame_class::kShowCSTopicResultsFrm;
     const char* form = topics ? "ShowTopicResultsFrm" : "ShowSubsectResultsFrm";
     const GridModel* found = frame.grid(topics ? "TopicResultsGrid" : "SubsectResultsGrid");

@@ -232,6 +232,22 @@ TEST_F(ClassScoresExcel, ScoresOfEverySignAreNumbersAndNoScoreStaysWords)
     EXPECT_EQ(s.value(r + 4, 1), CellValue(LeadingInteger(CaptionOf(*students[2], "StNoText"))));
 }
 
+// A tree that shows no row (its exam's topic tree is not at hand) gets no
+// sheet of headings alone; the other tree keeps its sheet.
+TEST_F(ClassScoresExcel, ATreeThatShowsNoRowGetsNoSheet)
+{
+    const Class* cls = Lists().Classes.head;
+    std::vector<PageFrame> frames = page(cls);
+    for (PageFrame& f : frames)
+        if (f.frame.className == "TShowCSTopicResultsFrm") f.frame.tree.clear();
+    ExcelRun run(env, "unused.xlsx");
+    Workbook& book = write(run, frames);
+    const std::u16string part = cls->ClassName.str();
+    EXPECT_LT(test::SheetIndex(book, part + test::Mark("NoForm", "MiscItems", 24)), 0);
+    EXPECT_GE(test::SheetIndex(book, part + test::Mark("NoForm", "MiscItems", 36)), 1);
+    EXPECT_EQ(book.sheetCount(), 2u);
+}
+
 TEST_F(ClassScoresExcel, TreeSheetsShowTheVisibleNodesBesideTheirFigures)
 {
     for (int userType : {3, 8}) {
