@@ -313,8 +313,9 @@ void OpenTitleSheet(ExcelRun& run, const FrameModel& title, const ExcelKindLayou
     Worksheet& sheet = run.addSheet();
     run.lastColumn = layout.lastColumn;
     if (std::optional<std::u16string> name = TitleSheetName(run, layout.nameRule, title)) {
-        // "-" stands for no school or class; the sheet says what it is instead.
-        if (!name->empty() && name->find_first_not_of(u'-') == std::u16string::npos) name = CaptionOf(title, "Header");
+        // "-" stands for no school or class (" -" after the school's slash);
+        // the sheet says what it is instead.
+        if (!name->empty() && !NamesSomething(*name)) name = CaptionOf(title, "Header");
         NameSheet(sheet, *name);
     }
     SetUpSheetFont(sheet, kSheetFontSize, kSheetRowHeight);
