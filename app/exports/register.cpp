@@ -155,7 +155,7 @@ void ExportInstitutionWorkbook(ReportsController& controller, bool combined)
     ReportWorkbookInputs in;
     in.env = EnvOf(controller.host());
     in.frames = controller.ItemAnalysisReport->models();
-    in.paintFrame = [](const FrameModel& frame) { return FrameImage(frame); };
+    in.paintFrame = [](const FrameModel& frame, int scale) { return FrameImage(frame, scale); };
     in.listImage = TreeIconImage;
     StartExport(in.env);
     ReportWorkbookResult out = combined ? WriteCombinedYgsLysWorkbook(in) : WriteInstitutionWorkbook(in);

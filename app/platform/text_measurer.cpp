@@ -118,4 +118,22 @@ std::string ShownNumber(double value)
     return std::string(buffer, result.ptr);
 }
 
+std::string ShownNumber(double value, std::string_view format)
+{
+    if (format.empty() || format.front() != '0') return ShownNumber(value);
+    std::size_t at = 1;
+    int decimals = 0;
+    if (at < format.size() && format[at] == '.')
+        for (++at; at < format.size() && format[at] == '0'; ++at) ++decimals;
+    const std::string_view rest = format.substr(at);
+    const bool quoted = rest.size() >= 2 && rest.front() == '"' && rest.back() == '"';
+    if (!rest.empty() && !quoted) return ShownNumber(value);
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) return ShownNumber(value);
+    std::string shown(buffer, result.ptr);
+    if (quoted) shown += rest.substr(1, rest.size() - 2);
+    return shown;
+}
+
 } // namespace zembrik

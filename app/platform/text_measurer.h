@@ -41,5 +41,8 @@ double ColumnWidthForTextPx(double px);
 
 // The text a number shows in a cell of general format.
 std::string ShownNumber(double value);
+// The same in a cell of `format` as Range::setDecimals makes it ("0.00",
+// with a quoted text after the figures or not); general for any other.
+std::string ShownNumber(double value, std::string_view format);
 
 } // namespace zembrik

@@ -167,13 +167,17 @@ Range& Range::setShrinkToFit(bool on)
     return *this;
 }
 
-Range& Range::setDecimals(int decimals)
+Range& Range::setDecimals(int decimals, std::u16string_view after)
 {
     std::string format(1, '0');
     if (decimals > 0) {
         format += '.';
         format.append(static_cast<std::size_t>(decimals), '0');
     }
+    // A quote would end the quoted text early; none of the notes has one.
+    std::string note = Utf16ToUtf8(after);
+    std::erase(note, '"');
+    if (!note.empty()) format += '"' + note + '"';
     sheet_->restyle(*this, [&format](CellStyle& s) { s.numberFormat = format; });
     return *this;
 }
@@ -534,7 +538,7 @@ float Worksheet::measure(Cell& cell)
     } else if (const auto* i = std::get_if<std::int32_t>(&cell.value)) {
         shown = number = std::to_string(*i);
     } else if (const auto* d = std::get_if<double>(&cell.value)) {
-        shown = number = ShownNumber(*d);
+        shown = number = ShownNumber(*d, book_->styles().style(cell.style).numberFormat);
     }
     cell.widthPx = static_cast<float>(book_->measurer().widthPx(cell.style, book_->styles().style(cell.style), shown));
     return cell.widthPx;

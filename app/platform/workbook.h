@@ -121,8 +121,10 @@ public:
     Range& setWrapText(bool on);
     Range& setShrinkToFit(bool on);
     // A number shown with `decimals` places, as text of the same look would
-    // be, but sortable and summable as a number.
-    Range& setDecimals(int decimals);
+    // be, but sortable and summable as a number; `after` is shown after the
+    // figures as part of the look (a bracketed note), the value stays the
+    // number.
+    Range& setDecimals(int decimals, std::u16string_view after = {});
     Range& setRowHeight(double points);       // the whole sheet: its default height
     Range& setColumnWidth(double characters); // the whole sheet: every column
     // One area, never across; merges it touches are taken in.

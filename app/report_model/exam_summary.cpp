@@ -12,6 +12,9 @@
 #include "scoring/instance_evaluation.h"
 #include "scoring/statistics_formulas.h"
 
+#include <optional>
+#include <unordered_map>
+
 namespace zembrik {
 
 namespace {
@@ -195,6 +198,53 @@ FrameModel FillStudentExamSummaryFrame(int top, int left, const ReportRequest& r
     for (FrameItem& i : f.items) i.background = colour;
     f.background = colour;
     return f;
+}
+
+void FitStudentExamSummaryScores(std::vector<PageFrame>& frames, const CaptionWidth& widthOf)
+{
+    const int designed = kColumns[kScoreAt].width;
+    // A few pixels of paper between a score and the rank beside it.
+    constexpr int kGap = 4;
+    // A page of every pupil holds hundreds of thousands of scores: where the
+    // font's digits share one advance, as the frames' font's do, scores of
+    // one shape ("000.00") share one measure.
+    std::optional<FontSpec> font;
+    bool tabular = false;
+    std::unordered_map<std::u16string, int> byShape;
+    int widest = 0;
+    for (const PageFrame& p : frames) {
+        if (p.frame.className != frame_class::kStudentExamSummaryFrame || p.frame.items.size() <= kScoreAt) continue;
+        const FrameItem& score = p.frame.items[kScoreAt];
+        if (!font || !(*font == score.font)) {
+            font = score.font;
+            byShape.clear();
+            const int zero = widthOf(score.font, u"0");
+            tabular = true;
+            for (char16_t d = u'1'; d <= u'9'; ++d) tabular = tabular && widthOf(score.font, {&d, 1}) == zero;
+        }
+        std::u16string shape = score.caption;
+        if (tabular)
+            for (char16_t& c : shape)
+                if (c >= u'0' && c <= u'9') c = u'0';
+        auto [at, added] = byShape.try_emplace(std::move(shape), 0);
+        if (added) at->second = widthOf(score.font, score.caption);
+        widest = std::max(widest, at->second);
+    }
+    const int grow = widest + kGap - designed;
+    if (grow <= 0) return;
+    for (PageFrame& p : frames) {
+        FrameModel& f = p.frame;
+        if (f.className != frame_class::kStudentExamSummaryFrame &&
+            f.className != frame_class::kStudentExamSummaryHeaderFrame)
+            continue;
+        FrameItem* score = f.item("Score");
+        if (score == nullptr) continue;
+        const int after = score->x + score->w;
+        for (FrameItem& i : f.items)
+            if (i.x >= after - 1 && &i != score) i.x += grow;
+        score->w += grow;
+        f.w += grow;
+    }
 }
 
 StackedPage BuildStudentExamSummaryReport(const ReportInputs& in, const ReportRequest& request)

@@ -5,6 +5,10 @@
 
 #include "report_model/report_card_inputs.h"
 
+#include <functional>
+#include <string_view>
+#include <vector>
+
 namespace zembrik {
 
 FrameModel FillStExamSummaryHdrFrm(int top, int left, const ReportTitleInfo& info, const FrameContext& context);
@@ -19,6 +23,13 @@ FrameModel FillStudentExamSummaryFrame(int top, int left, const ReportRequest& r
 
 // Kind 7 for the request's student selector. Needs no exam.
 StackedPage BuildStudentExamSummaryReport(const ReportInputs& in, const ReportRequest& request);
+
+// The width in pixels a caption takes in a font, as the frames are drawn.
+using CaptionWidth = std::function<int(const FontSpec& font, std::u16string_view text)>;
+// Widens the score column of the page's caption and result rows to the
+// widest score a row shows (a sum of weights can reach four figures), the
+// columns after it moved right; nothing when every score fits.
+void FitStudentExamSummaryScores(std::vector<PageFrame>& frames, const CaptionWidth& widthOf);
 
 // The request a click on a row's exam name opens; false for other items.
 bool ExamSummaryDrillDown(const FrameModel& frame, const std::string& item, ReportRequest& to);

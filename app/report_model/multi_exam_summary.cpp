@@ -26,8 +26,6 @@ namespace zembrik {
 namespace {
 
 constexpr int kExamColumnWidth = 182;
-// The class, school and general average rows of a pupil's grid.
-constexpr const char* kAverageRowNames[] = {"ClassAverageText", "SchoolAverageText", "GeneralAverageText"};
 constexpr int kSubColumnWidth = 60;
 
 // TColor values of the chart's series, as RGB.
@@ -286,9 +284,9 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
     name.wordWrap = true;
     // Set on the line of the cells' text, which stands centred in its row.
     for (int k = 0; k < 3; ++k)
-        f.add(PartItem(kAverageRowNames[k], ControlType::StaticText, 227, 42 + 19 * k, 100, 16,
-                       GetText("TCombinedExamSummaryHeaderFrame", "ListColumn", 3 + k), FrameFont(11),
-                       FrameAlign::Right));
+        f.add(PartItem(
+            kSummaryAverageRows[k].item, ControlType::StaticText, 227, 4 + 19 * kSummaryAverageRows[k].gridRow, 100, 16,
+            GetText("TCombinedExamSummaryHeaderFrame", "ListColumn", 3 + k), FrameFont(11), FrameAlign::Right));
     ChartModel& chart = f.charts.emplace_back();
     chart.name = "Chart1";
     chart.x = 328;
@@ -342,7 +340,7 @@ FrameModel FillCombinedExamSummaryFrame(const ListRegistry& lists, std::span<con
     ChartModel& c = f.charts.front();
     const bool admin = ShowsGeneralResults(userType);
     if (!admin) c.find("Series4")->active = false;
-    f.item(kAverageRowNames[2])->visible = admin;
+    f.item(kSummaryAverageRows[2].item)->visible = admin;
     for (int k = 0; k < 9 && k < g.colCount(); ++k) {
         FrameCell& cell = g.cell(k, 1);
         cell.hasFont = true;

@@ -57,6 +57,15 @@ struct SummaryAverages {
     std::span<const EvalGeneral* const> generals;
 };
 
+// The average rows of a student's row under his own two: the row of its
+// `ScoresGrid` and the item beside it that names it (hidden with the row).
+struct SummaryAverageRow {
+    int gridRow;
+    const char* item;
+};
+inline constexpr SummaryAverageRow kSummaryAverageRows[] = {
+    {2, "ClassAverageText"}, {3, "SchoolAverageText"}, {4, "GeneralAverageText"}};
+
 // One student's row for the section id (0: the whole exam). `records`, when
 // given, are the student's records of that section in the index's exams (null
 // where there is none), and `averages` his groups' records of it, found

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace zembrik {
 
@@ -23,6 +25,14 @@ QFont ToQFont(const FontSpec& f)
     font.setBold(f.bold);
     font.setItalic(f.italic);
     return font;
+}
+
+int CaptionWidthPx(const FontSpec& font, std::u16string_view text)
+{
+    // A page measures its rows by the hundred thousand in one or two fonts.
+    thread_local std::optional<std::pair<FontSpec, QFontMetrics>> last;
+    if (!last || !(last->first == font)) last.emplace(font, QFontMetrics(ToQFont(font)));
+    return last->second.horizontalAdvance(toQString(text));
 }
 
 namespace {
@@ -415,11 +425,21 @@ QString CutTextAt(const FrameModel& frame, QPoint pos)
     return cut;
 }
 
-QImage FrameImage(const FrameModel& frame)
+QImage FrameImage(const FrameModel& frame, int scale)
 {
-    QImage image(frame.w, frame.h, QImage::Format_RGB32);
+    if (frame.w <= 0 || frame.h <= 0) return {};
+    return FramePart(frame, QRect(0, 0, frame.w, frame.h), scale);
+}
+
+QImage FramePart(const FrameModel& frame, const QRect& area, int scale)
+{
+    scale = std::max(scale, 1);
+    QImage image(std::max(area.width(), 1) * scale, std::max(area.height(), 1) * scale, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
+    p.scale(scale, scale);
+    p.translate(-area.topLeft());
+    p.setClipRect(QRect(0, 0, frame.w, frame.h));
     PaintFrame(p, frame);
     return image;
 }

@@ -43,11 +43,26 @@ QImage PaintChart(const ChartModel& chart, QSize size = {});
 void PaintChart(const ChartModel& chart, QSize size, QImage& canvas);
 QImage PaintGauge(const GaugeModel& gauge, QSize size = {});
 
+// The width in pixels the painter gives a caption in `font`: a box at least
+// this wide shows it whole.
+int CaptionWidthPx(const FontSpec& font, std::u16string_view text);
+
 // The whole text of the caption or grid cell at `pos` (frame coordinates)
 // when the drawing cannot show it whole; empty otherwise.
 QString CutTextAt(const FrameModel& frame, QPoint pos);
 
-// The whole frame as an image (what printing and a reader see).
-QImage FrameImage(const FrameModel& frame);
+// The whole frame as an image (what printing and a reader see), at `scale`
+// pixels a frame pixel.
+QImage FrameImage(const FrameModel& frame, int scale = 1);
+
+// Pictures of a frame's parts for paper are painted at this many pixels a
+// frame pixel: shown at the frame's size they hold 384 ppi, where one pixel a
+// pixel gives the 96 ppi of the screen, which prints blurred.
+inline constexpr int kPaperPictureScale = 4;
+// Points a frame pixel takes when shown at the frame's size (96 ppi).
+inline constexpr double kPointsPerFramePixel = 0.75;
+// The part `area` of the frame (frame coordinates) at `scale` pixels a frame
+// pixel; what lies outside the frame stays white.
+QImage FramePart(const FrameModel& frame, const QRect& area, int scale = 1);
 
 } // namespace zembrik

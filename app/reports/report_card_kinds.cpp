@@ -4,6 +4,8 @@
 #include "reports/result_tree_view.h"
 #include "reports/score_list_kinds.h"
 
+#include "report_render/frame_painter.h"
+
 #include "report_model/comparison_reports.h"
 #include "report_model/detail_reports.h"
 #include "report_model/exam_summary.h"
@@ -114,7 +116,9 @@ void RegisterCardReports(ReportsController& controller, const ReportsHost& host)
         ReportInputs in = InputsOf(controller, host);
         const ScoringContext scoring = controller.scoringContext();
         in.scoring = &scoring;
-        return place(c, BuildStudentExamSummaryReport(in, *c.request));
+        StackedPage page = BuildStudentExamSummaryReport(in, *c.request);
+        FitStudentExamSummaryScores(page.frames, CaptionWidthPx);
+        return place(c, std::move(page));
     };
     auto full = [&controller, host, place](BuildCall& c, bool school) {
         ReportInputs in = InputsOf(controller, host);

@@ -77,6 +77,14 @@ std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, const Q
     return sheet.addPicture(image, true);
 }
 
+std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, const QImage& image, int scale)
+{
+    const std::optional<std::size_t> index = PictureAt(sheet, row, col, image);
+    // A frame pixel shows as a screen pixel at 96 ppi: 0.75 points.
+    if (index && scale > 1) sheet.setPictureWidth(*index, image.width() * 0.75 / scale);
+    return index;
+}
+
 namespace {
 
 constexpr std::size_t kSheetNameUnits = 31;

@@ -54,6 +54,9 @@ void SetMargins(Worksheet& sheet, const SheetMargins& m);
 // Selects (row, col) and places the picture there, its top-left pixel's
 // colour see-through. A null image places none.
 std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, const QImage& image);
+// The same for a picture painted at `scale` pixels a frame pixel: it shows
+// at the frame's size, its finer pixels kept for printing.
+std::optional<std::size_t> PictureAt(Worksheet& sheet, int row, int col, const QImage& image, int scale);
 
 // Marks a list's column heading rows and its key columns (school, class,
 // number and name, as the list has them) as the sheet's print titles, for

@@ -27,22 +27,18 @@ FrameClassWriter Rows(const char* cls, void (*write)(ExcelExportContext&, const 
     return {cls, write, true};
 }
 
-FrameClassWriter Sheet(const char* cls, void (*write)(ExcelExportContext&, const FrameModel&, bool), bool finish)
-{
-    // A comparison frame opens its own worksheet; only the finishing step
-    // needs one before it, and it is skipped when there is none.
-    return {cls, [write, finish](ExcelExportContext& ctx, const FrameModel& f) { write(ctx, f, finish); }, false};
-}
-
-// The score list's trees: one that shows no row gets no sheet; the sheet
-// before it is finished all the same.
-FrameClassWriter TreeSheet(const char* cls, void (*write)(ExcelExportContext&, const FrameModel&, bool))
+// A tree's sheet: one that shows no row gets none, which would hold its
+// headings alone; with `finish` the sheet before it is finished all the same.
+// A comparison frame opens its own worksheet; only the finishing step needs
+// one before it, and it is skipped when there is none.
+FrameClassWriter TreeSheet(const char* cls, void (*write)(ExcelExportContext&, const FrameModel&, bool),
+                           bool finish = true)
 {
     return {cls,
-            [write](ExcelExportContext& ctx, const FrameModel& f) {
+            [write, finish](ExcelExportContext& ctx, const FrameModel& f) {
                 if (TreeShowsARow(f))
-                    write(ctx, f, true);
-                else if (ctx.sheet != nullptr)
+                    write(ctx, f, finish);
+                else if (finish && ctx.sheet != nullptr)
                     ctx.FinishSheetLayout(*ctx.sheet, kAlignCentre, true);
             },
             false};
@@ -50,8 +46,8 @@ FrameClassWriter TreeSheet(const char* cls, void (*write)(ExcelExportContext&, c
 
 std::vector<FrameClassWriter> CoordinatorSheets()
 {
-    return {Sheet(frame_class::kShowCoordCompTopicResultsFrm, WriteComparisonFrameSheet, false),
-            Sheet(frame_class::kShowCoordCompSubsectResultsFrm, WriteComparisonFrameSheet, false)};
+    return {TreeSheet(frame_class::kShowCoordCompTopicResultsFrm, WriteComparisonFrameSheet, false),
+            TreeSheet(frame_class::kShowCoordCompSubsectResultsFrm, WriteComparisonFrameSheet, false)};
 }
 
 } // namespace
@@ -102,10 +98,10 @@ CombinedExcelResult ExportComparisonToExcel(const std::vector<const FrameModel*>
     if (sections == 0) s.lastColumn = 11;
     s.writers = {Title(frame_class::kReportsHdrFrm, TitleVariant::Comparison)};
     for (FrameClassWriter& w : CoordinatorSheets()) s.writers.push_back(std::move(w));
-    s.writers.push_back(Sheet(frame_class::kShowSchoolCompTopicResultsFrm, WriteComparisonFrameSheet, false));
-    s.writers.push_back(Sheet(frame_class::kShowSchoolCompSubsectResultsFrm, WriteComparisonFrameSheet, false));
-    s.writers.push_back(Sheet(frame_class::kShowCSTopicResultsFrm, WriteClassSchoolFrameSheet, false));
-    s.writers.push_back(Sheet(frame_class::kShowCSSubsectResultsFrm, WriteClassSchoolFrameSheet, false));
+    s.writers.push_back(TreeSheet(frame_class::kShowSchoolCompTopicResultsFrm, WriteComparisonFrameSheet, false));
+    s.writers.push_back(TreeSheet(frame_class::kShowSchoolCompSubsectResultsFrm, WriteComparisonFrameSheet, false));
+    s.writers.push_back(TreeSheet(frame_class::kShowCSTopicResultsFrm, WriteClassSchoolFrameSheet, false));
+    s.writers.push_back(TreeSheet(frame_class::kShowCSSubsectResultsFrm, WriteClassSchoolFrameSheet, false));
     return RunCombinedExport(frames, s, host);
 }
 

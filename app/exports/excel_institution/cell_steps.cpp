@@ -22,9 +22,28 @@ void ApplyLook(Worksheet& sheet, int row, int col, const CellLook& look)
     if (look.colour) cell.setFontColor(*look.colour);
 }
 
+std::optional<NotedFigure> ParseNotedFigure(std::u16string_view text)
+{
+    const std::size_t open = text.find(u" [");
+    if (open == std::u16string_view::npos || text.back() != u']') return std::nullopt;
+    const std::u16string_view figure = text.substr(0, open);
+    NotedFigure out;
+    const std::string utf8 = Utf16ToUtf8(figure.substr(std::min(figure.find_first_not_of(u' '), figure.size())));
+    if (!ParseDoubleStrict(utf8, out.value) || !std::isfinite(out.value)) return std::nullopt;
+    const std::size_t point = utf8.find('.');
+    out.decimals = point == std::string::npos ? 0 : static_cast<int>(utf8.size() - point - 1);
+    out.note = text.substr(open);
+    return out;
+}
+
 void LabelCell(Worksheet& sheet, int row, int col, std::u16string_view text, CellAs as)
 {
     Range cell = sheet.cell(row, col);
+    if (as == CellAs::Real || as == CellAs::Figure)
+        if (const std::optional<NotedFigure> noted = ParseNotedFigure(text)) {
+            cell.setNumber(noted->value).setDecimals(noted->decimals, noted->note);
+            return;
+        }
     switch (as) {
     case CellAs::Text:
         cell.setText(text);

@@ -20,7 +20,19 @@ namespace zembrik {
 // Text: the text as it is. Integer, Real: the number it starts with (0
 // without one). Figure: a real when the whole text reads as one, else the
 // words themselves (a score list's "no score"); an empty text writes nothing.
+// Real and Figure write a net with the open-ended items' points after it
+// ("49.00 [0.25]") as the net, the points shown after it by its format.
 enum class CellAs { Text, Integer, Real, Figure };
+
+// A figure and the bracketed note after it, as the lists show a net with
+// its open-ended items' points: the number, its places and the note with
+// its blank ("49.00 [0.25]": 49, 2, " [0.25]"); nothing for other texts.
+struct NotedFigure {
+    double value = 0;
+    int decimals = 0;
+    std::u16string note;
+};
+std::optional<NotedFigure> ParseNotedFigure(std::u16string_view text);
 
 // Settings put on a block's (or a cell's) top-left cell.
 struct CellLook {

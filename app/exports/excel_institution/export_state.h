@@ -29,8 +29,9 @@ struct SheetExport {
     // Of the window: the current own exam, else the catalogue exam.
     const Exam* exam = nullptr;
     int allowPercentageNets = 0;
-    // The frame as the screen draws it, for pictures of its parts.
-    std::function<QImage(const FrameModel&)> paintFrame;
+    // The frame as the screen draws it, at a number of pixels a frame
+    // pixel, for pictures of its parts.
+    std::function<QImage(const FrameModel&, int scale)> paintFrame;
     // A picture of the tree views' image list; null outside it.
     std::function<QImage(int)> listImage;
 };

@@ -2,6 +2,8 @@
 
 #include "exports/excel_institution/cell_steps.h"
 
+#include "report_render/frame_painter.h"
+
 #include <string>
 
 namespace zembrik {
@@ -16,11 +18,11 @@ CellLook Look(int horizontal, bool bold = false)
     return l;
 }
 
-QImage CutOut(const SheetExport& x, const FrameModel& frame, const QRect& area)
+QImage CutOut(const SheetExport& x, const FrameModel& frame, const QRect& area, int scale = 1)
 {
     if (!x.paintFrame || area.isEmpty()) return {};
-    const QImage whole = x.paintFrame(frame);
-    return whole.copy(area);
+    const QImage whole = x.paintFrame(frame, scale);
+    return whole.copy(QRect(area.topLeft() * scale, area.size() * scale));
 }
 
 bool BoldAlone(const FrameItem* item) { return item != nullptr && item->font.bold && !item->font.italic; }
@@ -95,7 +97,7 @@ void WriteExamStats(SheetExport& x, const FrameModel& frame)
     MergedLabelBlock(s, r + 3, 1, r + 3, 2, ShownText(frame, "StatsLabel"), CellAs::Text, Look(kAlignLeft, true));
     ApplyLook(s, r + 3, 3, Look(kAlignCentre, true));
     LabelCell(s, r + 3, 3, ShownText(frame, "ValueLabel"), CellAs::Text);
-    PictureAt(s, r + 3, 6, CutOut(x, frame, ScoreBandArea(frame)));
+    PictureAt(s, r + 3, 6, CutOut(x, frame, ScoreBandArea(frame), kPaperPictureScale), kPaperPictureScale);
     struct Line {
         const char* caption;
         const char* value;

@@ -17,7 +17,7 @@ namespace zembrik {
 struct ReportWorkbookInputs {
     ExportEnv env;                         // the log folder, the clock, the exam and the options
     std::vector<const FrameModel*> frames; // in screen order
-    std::function<QImage(const FrameModel&)> paintFrame;
+    std::function<QImage(const FrameModel&, int scale)> paintFrame;
     std::function<QImage(int)> listImage;
 };
 

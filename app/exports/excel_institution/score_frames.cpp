@@ -143,8 +143,7 @@ void WriteScoresRow(SheetExport& x, const FrameModel& frame)
     for (int j = 1; j <= n + 1; ++j) {
         const int d = c + j;
         ApplyLook(s, r, d, Centred(true, false));
-        const bool bracketed = grid.text(j, 0).find(u'[') != std::u16string_view::npos;
-        StyledGridCell(s, r, d, grid, j, 0, bracketed ? CellAs::Text : CellAs::Real);
+        StyledGridCell(s, r, d, grid, j, 0, CellAs::Real);
         for (int lower = 1; lower <= k; ++lower) {
             ApplyLook(s, r + lower, d, small);
             LabelCell(s, r + lower, d, grid.text(j, lower), CellAs::Text);

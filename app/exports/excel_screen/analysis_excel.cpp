@@ -1,6 +1,7 @@
 #include "exports/excel_screen/analysis_excel.h"
 
 #include "report_model/frame_classes.h"
+#include "report_render/frame_painter.h"
 
 namespace zembrik {
 
@@ -25,7 +26,7 @@ void WriteItemsFrame(ExcelRun& run, const FrameModel& f, int& items)
     s.cell(b + 1, c + 1).setText(CaptionOf(f, "QNumText")).setBold(true);
     s.cell(b + 3, c + 2).setRowHeight(69);
     // The six gauges' area of the frame.
-    PictureAt(s, b + 3, c + 2, FrameSnapshot(f, 69, 27, 256, 89));
+    PictureAt(s, b + 3, c + 2, FramePart(f, QRect(69, 27, 256, 89)));
     enum class Form { Text, Count, Percent };
     const struct {
         const char* label;
@@ -68,7 +69,7 @@ void WriteStatsFrame(ExcelRun& run, const FrameModel& f)
     s.cell(b + 3, 1).setHorizontalAlignment(kAlignLeft).setBold(true).setText(CaptionOf(f, "StatsLabel"));
     s.cell(b + 3, 3).setBold(true).setHorizontalAlignment(kAlignCentre).setText(CaptionOf(f, "ValueLabel"));
     // The band counts, gauges and limits of the distribution.
-    PictureAt(s, b + 3, 6, FrameSnapshot(f, 426, 35, 284, 175));
+    PictureAt(s, b + 3, 6, FramePart(f, QRect(426, 35, 284, 175), kPaperPictureScale), kPaperPictureScale);
     const struct {
         const char *label, *value;
         bool integer;
@@ -127,7 +128,7 @@ void WriteDifficultyRow(ExcelRun& run, const FrameModel& f)
     for (const GaugeModel& g : f.gauges) {
         if (g.name != "QDiff") continue;
         s.cell(r, 9).setVerticalAlignment(kAlignCentre);
-        PictureAt(s, r, 9, FrameSnapshot(f, g.x, g.y, g.w, g.h));
+        PictureAt(s, r, 9, FramePart(f, QRect(g.x, g.y, g.w, g.h)));
         break;
     }
     ++run.row;

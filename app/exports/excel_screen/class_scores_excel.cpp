@@ -22,8 +22,6 @@ const GridModel& ScoresGridOf(const FrameModel& f)
     return g != nullptr ? *g : none;
 }
 
-std::u16string Text(const GridModel& g, int col, int row) { return std::u16string(g.text(col, row)); }
-
 } // namespace
 
 void WriteScoresFooterFrame(ExcelRun& run, const FrameModel& f, int lessons)
@@ -152,13 +150,8 @@ void WriteScoresFrame(ExcelRun& run, const FrameModel& f, int lessons)
     if (percentages) MergedBlock(s, r + 2, c, r + 2, c + 1);
     for (int k = 1; k <= lessons + 1; ++k) {
         const int col = c + 1 + k;
-        const std::u16string net = Text(g, k, 0);
-        Range top = s.cell(r, col);
-        if (net.find(u'[') != std::u16string::npos)
-            top.setText(net);
-        else
-            top.setNumber(LeadingReal(net));
-        top.setHorizontalAlignment(kAlignCentre).setFontColor(SheetColour(g.colorOf(k, 0)));
+        LabelCell(s, r, col, g.text(k, 0), CellAs::Real);
+        s.cell(r, col).setHorizontalAlignment(kAlignCentre).setFontColor(SheetColour(g.colorOf(k, 0)));
         s.cell(r + 1, col).setText(g.text(k, 1)).setHorizontalAlignment(kAlignCentre).setFontSize(8);
         if (percentages) s.cell(r + 2, col).setText(g.text(k, 2)).setHorizontalAlignment(kAlignCentre).setFontSize(8);
     }
@@ -175,6 +168,8 @@ int ScoreLessonCount(const Exam* exam)
 
 void WriteClassSchoolTreeSheet(ExcelRun& run, const FrameModel& frame)
 {
+    // Its heading alone would say nothing.
+    if (!TreeShowsARow(frame)) return;
     const bool topics = frame.className == frame_class::kShowCSTopicResultsFrm;
     const char* form = topics ? "ShowTopicResultsFrm" : "ShowSubsectResultsFrm";
     const GridModel* found = frame.grid(topics ? "TopicResultsGrid" : "SubsectResultsGrid");

@@ -145,18 +145,6 @@ void WriteMergedText(Worksheet& sheet, int row, int col1, int col2, std::u16stri
 
 void NameSheet(Worksheet& sheet, std::u16string_view name) { sheet.setPlainName(TidySheetName(name)); }
 
-QImage FrameSnapshot(const FrameModel& frame, int x, int y, int w, int h)
-{
-    const QImage whole = FrameImage(frame);
-    // The picture keeps the asked size; what lies outside the frame stays blank.
-    QImage part(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32);
-    part.fill(Qt::white);
-    QPainter painter(&part);
-    painter.drawImage(QPoint(0, 0), whole, QRect(x, y, w, h));
-    painter.end();
-    return part;
-}
-
 bool FontStyleIs(const FontSpec& font, bool bold, bool italic) { return font.bold == bold && font.italic == italic; }
 
 bool BoldAlone(const FontSpec& font) { return FontStyleIs(font, true, false); }
@@ -325,8 +313,9 @@ void OpenTitleSheet(ExcelRun& run, const FrameModel& title, const ExcelKindLayou
     Worksheet& sheet = run.addSheet();
     run.lastColumn = layout.lastColumn;
     if (std::optional<std::u16string> name = TitleSheetName(run, layout.nameRule, title)) {
-        // "-" stands for no school or class; the sheet says what it is instead.
-        if (!name->empty() && name->find_first_not_of(u'-') == std::u16string::npos) name = CaptionOf(title, "Header");
+        // "-" stands for no school or class (" -" after the school's slash);
+        // the sheet says what it is instead.
+        if (!name->empty() && !NamesSomething(*name)) name = CaptionOf(title, "Header");
         NameSheet(sheet, *name);
     }
     SetUpSheetFont(sheet, kSheetFontSize, kSheetRowHeight);

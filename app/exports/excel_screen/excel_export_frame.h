@@ -127,8 +127,6 @@ void WriteMergedText(Worksheet& sheet, int row, int col1, int col2, std::u16stri
 // Names the sheet, tidied (TidySheetName) and characters a sheet name may
 // not hold replaced; a name the workbook still refuses leaves the one it has.
 void NameSheet(Worksheet& sheet, std::u16string_view name);
-// A part of a frame as it paints itself (the part clipped to the frame).
-QImage FrameSnapshot(const FrameModel& frame, int x, int y, int w, int h);
 
 // Whether a label's style set is exactly the one given (the frames' fonts
 // know bold and italic only).

@@ -4,6 +4,8 @@
 #include "exports/pdf_screen/result_tree_tables.h"
 #include "exports/pdf_screen/title_block.h"
 
+#include "report_model/multi_exam_summary.h"
+
 namespace zembrik {
 
 namespace {
@@ -24,17 +26,25 @@ Layout LayoutOf(const FrameModel& frame)
 
 std::shared_ptr<pdf::RenderTable> Table(const std::vector<double>& widthsMm) { return HeadedTable(widthsMm); }
 
-// One column per grid column, sharing the area.
-std::shared_ptr<pdf::RenderTable> GridShares(const GridModel* grid, double areaMm)
+// The area's share of one figure column: its `figures` columns and the
+// column of the average rows' names before them share it alike.
+double FigureShare(int figures, double areaMm) { return areaMm / (std::max(figures, 1) + 1); }
+
+// The names' column, then one column per grid column in the rest of the
+// area; `figures` columns of the area's rows lie under it.
+std::shared_ptr<pdf::RenderTable> GridShares(const GridModel* grid, int figures, double areaMm)
 {
-    const int n = grid != nullptr ? grid->colCount() : 0;
-    return Table(std::vector<double>(static_cast<std::size_t>(std::max(n, 1)), areaMm / std::max(n, 1)));
+    const int n = std::max(grid != nullptr ? grid->colCount() : 0, 1);
+    const double names = FigureShare(figures, areaMm);
+    std::vector<double> widths(static_cast<std::size_t>(n) + 1, (areaMm - names) / n);
+    widths.front() = names;
+    return Table(widths);
 }
 
 void CaptionRow(pdf::RenderTable& t, const GridModel* grid, const pdf::Font& font)
 {
     for (int c = 0; grid != nullptr && c < grid->colCount(); ++c)
-        CellAt(t, c, 0).AddText(Utf8(grid->text(c, 0)), font, pdf::Align::Center);
+        CellAt(t, c + 1, 0).AddText(Utf8(grid->text(c, 0)), font, pdf::Align::Center);
 }
 
 } // namespace
@@ -58,9 +68,10 @@ void AddExamSummaryCaption(const FrameModel& frame, PdfExportState& state)
     auto area = Table({layout.areaMm});
     const GridModel* exams = frame.grid("ScoresGrid");
     const GridModel* subtitles = frame.grid("SubHeaderGrid");
-    auto names = GridShares(exams, layout.areaMm);
+    const int figures = subtitles != nullptr ? subtitles->colCount() : 0;
+    auto names = GridShares(exams, figures, layout.areaMm);
     CaptionRow(*names, exams, f.PdfCaptionFont);
-    auto titles = GridShares(subtitles, layout.areaMm);
+    auto titles = GridShares(subtitles, figures, layout.areaMm);
     CaptionRow(*titles, subtitles, f.PdfCaptionFont);
     pdf::RenderCell& areaCell = CellAt(*area, 0, 0);
     areaCell.AddParagraph().AddItem(0, 0, names);
@@ -98,7 +109,7 @@ void AddExamSummaryRow(const FrameModel& frame, PdfExportState& state)
 
     const Layout layout = LayoutOf(frame);
     const GridModel* grid = frame.grid("ScoresGrid");
-    auto scores = GridShares(grid, layout.areaMm);
+    auto scores = GridShares(grid, grid != nullptr ? grid->colCount() : 0, layout.areaMm);
     scores->hasHeader = false;
     scores->padding = MmPadding(0.2, 0.5, 0.2, 0.5);
     table.padding = MmPadding(0.5, 0.5, 0.5, 0.5);
@@ -106,8 +117,12 @@ void AddExamSummaryRow(const FrameModel& frame, PdfExportState& state)
         for (int g = 0; g < grid->rowCount(); ++g) {
             pdf::Font font = GridCellFont(*grid, c, g);
             font.size = g == 1 ? 3 : 4;
-            CellAt(*scores, c, g).AddText(Utf8(grid->text(c, g)), font, pdf::Align::Center);
+            CellAt(*scores, c + 1, g).AddText(Utf8(grid->text(c, g)), font, pdf::Align::Center);
         }
+    // Each average row's name on its line, as the row shows it beside them.
+    for (const SummaryAverageRow& a : kSummaryAverageRows)
+        if (grid != nullptr && a.gridRow < grid->rowCount() && ItemVisible(frame, a.item))
+            CellAt(*scores, 0, a.gridRow).AddText(Caption(frame, a.item), plain, pdf::Align::Right);
     PlaceItem(CellAt(table, layout.areaColumn, r), scores);
     RowAt(table, r).bgColor = r % 2 == 1 ? kShadeWhite : kShadeGrey;
     ++state.studentRow;

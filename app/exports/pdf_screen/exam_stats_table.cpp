@@ -3,6 +3,8 @@
 #include "exports/pdf_screen/frame_pictures.h"
 #include "exports/pdf_screen/title_block.h"
 
+#include "report_render/frame_painter.h"
+
 namespace zembrik {
 
 std::shared_ptr<pdf::RenderTable> BuildExamStatsTable(const FrameModel& frame, const pdf::PdfFontSet& fonts)
@@ -35,7 +37,7 @@ std::shared_ptr<pdf::RenderTable> BuildExamStatsTable(const FrameModel& frame, c
     }
     CellAt(*outer, 0, 1).AddItem(0, Mm(4.5), figures);
     // The chart area as designed: 284 by 175 pixels from (426, 35).
-    CellAt(*outer, 1, 1).AddItem(0, 0, FramePicture(frame, 426, 35, 284, 175, Mm(95)));
+    CellAt(*outer, 1, 1).AddItem(0, 0, FramePicture(frame, 426, 35, 284, 175, Mm(95), kPaperPictureScale));
     return outer;
 }
 

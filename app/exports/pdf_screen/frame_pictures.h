@@ -11,10 +11,11 @@
 
 namespace zembrik {
 
-// The rectangle (x, y, w, h) of the frame's painting; PdfExportError when
-// it is empty. The picture is `widthPt` points wide, else one pixel a point.
+// The rectangle (x, y, w, h) of the frame's painting, at `scale` pixels a
+// frame pixel; PdfExportError when it is empty. The picture is `widthPt`
+// points wide, else one frame pixel a point.
 std::shared_ptr<const pdf::RenderImage> FramePicture(const FrameModel& frame, int x, int y, int w, int h,
-                                                     std::optional<int> widthPt = std::nullopt);
+                                                     std::optional<int> widthPt = std::nullopt, int scale = 1);
 // A label's font as a PDF font of `size` points, with its colour and style.
 pdf::Font LabelFont(const FrameItem& item, double size);
 

@@ -72,6 +72,59 @@ TEST_F(CombinedFixture, TheStudentNumberStandsApartFromTheName)
     }
 }
 
+// A score of four figures (a sum of weights) shows whole in the student exam
+// summary: the score column of the caption and of every row widens to the
+// widest score, the ranks after it moving right.
+TEST_F(CombinedFixture, TheExamSummaryScoreColumnHoldsTheWidestScore)
+{
+    test::QtApp app;
+    ExamInstance* instance = ygs->instances.head;
+    std::vector<PageFrame> page;
+    page.push_back({FillStudentExamSummaryHeaderFrame(0, 0, colours::kInfoBk, *Lists().Students.head, 8), nullptr});
+    const double scores[] = {412.5, 2984.56};
+    Eval* e = instance->evals.head;
+    for (double score : scores) {
+        ASSERT_NE(e, nullptr);
+        EvalSect* whole = e->sections.head;
+        while (whole != nullptr && whole->SectionID != 0) whole = whole->next;
+        ASSERT_NE(whole, nullptr);
+        whole->Score = score;
+        page.push_back({FillStudentExamSummaryFrame(0, 0, {}, colours::kWhite, e, *FindStudent(Lists(), e->SID),
+                                                    instance, *ygs, instance, 8),
+                        nullptr});
+        e = e->next;
+    }
+    const auto cut = [](const FrameModel& row) {
+        const FrameItem& s = *row.item("Score");
+        return !CutTextAt(row, QPoint(s.x + s.w / 2, s.y + s.h / 2)).isEmpty();
+    };
+    ASSERT_TRUE(cut(page.back().frame)) << "the designed column holds four figures: the case shows nothing";
+    const int width = page.back().frame.w;
+    std::vector<PageFrame> fitting;
+    fitting.push_back({page[1].frame, nullptr});
+    FitStudentExamSummaryScores(page, CaptionWidthPx);
+    const FrameItem& caption = *page.front().frame.item("Score");
+    for (std::size_t i = 1; i < page.size(); ++i) {
+        const FrameModel& row = page[i].frame;
+        SCOPED_TRACE(Utf16ToUtf8(row.item("Score")->caption));
+        EXPECT_FALSE(cut(row));
+        const FrameItem& score = *row.item("Score");
+        EXPECT_EQ(score.x, caption.x);
+        EXPECT_EQ(score.w, caption.w);
+        for (const char* rank : {"ClassOrder", "SchoolOrder", "GeneralOrder"}) {
+            EXPECT_GE(row.item(rank)->x, score.x + score.w) << rank;
+            EXPECT_EQ(row.item(rank)->x, page.front().frame.item(rank)->x + (rank[0] == 'G' ? 1 : 0)) << rank;
+        }
+        EXPECT_EQ(row.w, width + score.w - 55);
+    }
+    // A page whose scores fit keeps its design.
+    ASSERT_FALSE(cut(fitting.front().frame));
+    FitStudentExamSummaryScores(fitting, CaptionWidthPx);
+    EXPECT_EQ(fitting.front().frame.item("Score")->w, 55);
+    EXPECT_EQ(fitting.front().frame.item("ClassOrder")->x, 558);
+    EXPECT_EQ(fitting.front().frame.w, width);
+}
+
 // The score captions keep their column: the courses' captions never cover
 // them, whatever the column width.
 TEST_F(CombinedFixture, ScoreListHeadingsLeaveTheScoreCaptionsTheirColumn)

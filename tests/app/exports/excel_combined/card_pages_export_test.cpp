@@ -179,17 +179,27 @@ TEST_F(CardExports, SchoolComparisonHasOneTitleRowAndFitsItsColumns)
     }
 }
 
-TEST_F(CardExports, AnEmptyTreeGivesItsTitleRowAndTheExportGoesOn)
+// A tree that shows no row (its exam's topic tree is not at hand) gets no
+// sheet of its headings alone, at every scope; the export goes on with the
+// next tree.
+TEST_F(CardExports, AnEmptyTreeGetsNoSheetAndTheExportGoesOn)
 {
-    StackedPage page = comparison(0, FindClass(Lists(), sitter(twice)->CID)->CID);
-    ASSERT_EQ(page.frames.size(), 3U);
-    page.frames[1].frame.tree.clear();
-    const CombinedExcelResult r = ExportComparisonToExcel(Pointers(page.frames), harness.host());
-    ASSERT_FALSE(r.failed);
-    Readback file(r.path);
-    ASSERT_EQ(file.sheets(), 3);
-    EXPECT_EQ(file.extent(1).rows, 1);
-    EXPECT_GT(file.extent(2).rows, 1);
+    const Class* cls = FindClass(Lists(), sitter(twice)->CID);
+    const std::pair<int, int> scopes[] = {{0, cls->CID}, {cls->ScID, cls->CID}, {cls->ScID, 0}, {0, 0}};
+    for (const auto& [school, classId] : scopes) {
+        SCOPED_TRACE(std::to_string(school) + " " + std::to_string(classId));
+        StackedPage page = comparison(school, classId);
+        ASSERT_EQ(page.frames.size(), 3U);
+        page.frames[1].frame.tree.clear();
+        const CombinedExcelResult r = ExportComparisonToExcel(Pointers(page.frames), harness.host());
+        ASSERT_FALSE(r.failed);
+        Readback file(r.path);
+        ASSERT_EQ(file.sheets(), 2);
+        const std::u16string topics = Mark("NoForm", "MiscItems", 24);
+        ASSERT_GE(file.name(1).size(), topics.size());
+        EXPECT_EQ(file.name(1).substr(file.name(1).size() - topics.size()), topics);
+        EXPECT_GT(file.extent(1).rows, 1);
+    }
 }
 
 TEST_F(CardExports, TopicDetailWritesLinesGroupsAndStudentsWithGauges)

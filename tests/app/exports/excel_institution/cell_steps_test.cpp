@@ -5,6 +5,8 @@
 
 #include "exports/excel_institution/cell_steps.h"
 #include "exports/excel_institution/report_workbooks.h"
+#include "model/utf.h"
+#include "platform/text_measurer.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,48 @@ TEST(CellSteps, MergedBlocksCarryTheirLookAndValueOnTheTopLeftCell)
     EXPECT_TRUE(test::IsEmpty(s, 8, 3));
     StyledGridCell(s, 8, 4, g, 2, 0, CellAs::Real, false);
     EXPECT_EQ(test::RealAt(s, 8, 4), 0.0);
+}
+
+// A net with its open-ended items' points goes in as the net, a number, the
+// points shown after it by the cell's format; the shown text is what the
+// list shows, and a column fitted to it is as wide as that text.
+TEST(CellSteps, ANetWithItsOpenPointsIsTheNetShowingThePoints)
+{
+    struct Case {
+        std::u16string text;
+        CellAs as;
+        double value;
+        std::string format, shown;
+    };
+    const Case cases[] = {
+        {u"49.00 [0.25]", CellAs::Real, 49, "0.00\" [0.25]\"", "49.00 [0.25]"},
+        {u" 7.25 [3.40]", CellAs::Figure, 7.25, "0.00\" [3.40]\"", "7.25 [3.40]"},
+        {u"-2.5 [1]", CellAs::Real, -2.5, "0.0\" [1]\"", "-2.5 [1]"},
+        {u"2984.12 [12.00]", CellAs::Figure, 2984.12, "0.00\" [12.00]\"", "2984.12 [12.00]"},
+    };
+    Workbook book;
+    Worksheet& s = book.addWorksheet();
+    int row = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.text));
+        LabelCell(s, row, 1, c.text, c.as);
+        EXPECT_EQ(test::RealAt(s, row, 1), c.value);
+        EXPECT_EQ(s.style(row, 1).numberFormat, c.format);
+        EXPECT_EQ(ShownNumber(c.value, c.format), c.shown);
+        ++row;
+    }
+    // Texts that are no such pair keep their ways.
+    LabelCell(s, row, 1, u"%45.00 [%25.00]", CellAs::Figure);
+    EXPECT_EQ(test::TextAt(s, row, 1), u"%45.00 [%25.00]");
+    LabelCell(s, row + 1, 1, u"12.50", CellAs::Figure);
+    EXPECT_EQ(s.style(row + 1, 1).numberFormat, "");
+    // The fitted column holds the widest shown text, the note included.
+    TextMeasurer measure;
+    const CellStyle& style = s.style(4, 1);
+    const double widest = measure.widthPx(0, style, "2984.12 [12.00]");
+    s.column(1).autofitColumns();
+    ASSERT_TRUE(s.columnWidth(1).has_value());
+    EXPECT_GE(*s.columnWidth(1), ColumnWidthForTextPx(widest) - 0.01);
 }
 
 } // namespace

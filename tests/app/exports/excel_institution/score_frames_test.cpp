@@ -77,11 +77,13 @@ TEST_F(ScoreSheet, AStudentTakesTwoRowsOrThreeWithPercentages)
     EXPECT_EQ(RealAt(s, 7, 9), 61.5);
     EXPECT_EQ(TextAt(s, 8, 9), u"3-2-1");
     EXPECT_EQ(s.style(8, 9).fontSize, 8);
-    // Lessons from column 11: a number as a real in its colour, a bracketed
-    // pair as text, anything else as 0.0.
+    // Lessons from column 11: a number as a real in its colour, a net with
+    // its open-ended points as the net showing the points, anything else as
+    // 0.0.
     EXPECT_EQ(RealAt(s, 7, 11), 12.5);
     EXPECT_EQ(s.style(7, 11).fontColor, 0xFF0000u);
-    EXPECT_EQ(TextAt(s, 7, 12), u" 7.25 [3.40]");
+    EXPECT_EQ(RealAt(s, 7, 12), 7.25);
+    EXPECT_EQ(s.style(7, 12).numberFormat, "0.00\" [3.40]\"");
     EXPECT_EQ(RealAt(s, 7, 13), 0.0);
     EXPECT_EQ(TextAt(s, 8, 13), u"21-3-6");
     EXPECT_EQ(s.style(8, 13).horizontal, HorizontalAlignment::Center);

@@ -31,7 +31,7 @@ void Write(ReportWorkbookInputs in, const std::vector<const FrameModel*>& frames
 {
     in.frames = frames;
     in.env.reportFolder = out;
-    in.paintFrame = [](const FrameModel& f) { return FrameImage(f); };
+    in.paintFrame = [](const FrameModel& f, int scale) { return FrameImage(f, scale); };
     in.listImage = [](int i) {
         const auto& icons = ResultTreeIcons();
         return i >= 0 && i < static_cast<int>(icons.size()) ? icons[static_cast<std::size_t>(i)].toImage() : QImage();

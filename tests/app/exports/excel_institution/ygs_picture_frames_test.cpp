@@ -195,11 +195,12 @@ TEST_F(YgsSheet, HeadingsAndStudentRowsFollowTheFixedColumns)
     EXPECT_TRUE(IsEmpty(s, 24, 20));
 }
 
-QImage Painted(const FrameModel& frame)
+QImage Painted(const FrameModel& frame, int scale)
 {
-    QImage image(frame.w, frame.h, QImage::Format_ARGB32);
+    QImage image(frame.w * scale, frame.h * scale, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter p(&image);
+    p.scale(scale, scale);
     for (const GaugeModel& g : frame.gauges) p.fillRect(g.x, g.y, g.w, g.h, Qt::red);
     return image;
 }
@@ -335,8 +336,11 @@ TEST(StatsSheet, StatisticsSitBesideThePictureOfTheScoreBands)
     ASSERT_EQ(s.pictures().size(), 1u);
     EXPECT_EQ(s.pictures()[0].row, 8);
     EXPECT_EQ(s.pictures()[0].col, 6);
-    EXPECT_EQ(s.pictures()[0].pixelWidth, 290);
-    EXPECT_EQ(s.pictures()[0].pixelHeight, 152);
+    // Shown at the area's 290 x 152 pixels, with 300 ppi or more for printing.
+    const SheetPicture& p = s.pictures()[0];
+    EXPECT_DOUBLE_EQ(p.pixelWidth * p.scale, 290);
+    EXPECT_DOUBLE_EQ(p.pixelHeight * p.scale, 152);
+    EXPECT_GE(96 / p.scale, 300);
 }
 
 } // namespace

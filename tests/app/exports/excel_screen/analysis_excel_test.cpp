@@ -116,7 +116,9 @@ TEST_F(AnalysisExcel, ExamStatisticsAsNumbersBesideTheDistribution)
     ASSERT_EQ(s.pictures().size(), 1u);
     EXPECT_EQ(s.pictures()[0].row, 8);
     EXPECT_EQ(s.pictures()[0].col, 6);
-    EXPECT_EQ(s.pictures()[0].pixelWidth, 284);
+    // Shown at the frame's 284 pixels, with 300 ppi or more for printing.
+    EXPECT_DOUBLE_EQ(s.pictures()[0].pixelWidth * s.pictures()[0].scale, 284);
+    EXPECT_GE(96 / s.pictures()[0].scale, 300);
     EXPECT_EQ(run.row, 13);
 }
 

@@ -10,7 +10,9 @@
 
 #include "exports/excel_screen/class_scores_excel.h"
 #include "exports/excel_screen/group_comparison_sheets.h"
+#include "model/utf.h"
 #include "platform/file_opener.h"
+#include "platform/text_measurer.h"
 #include "report_model/score_list_pages.h"
 
 #include <gtest/gtest.h>
@@ -156,9 +158,13 @@ TEST_F(ClassScoresExcel, StatisticsAndStudentRowsOnTheirColumnPlans)
         EXPECT_DOUBLE_EQ(test::NumberAt(s, r, 4), LeadingReal(grid.text(0, 0)));
         EXPECT_EQ(test::TextAt(s, r + 1, 4), grid.text(0, 1));
         for (int k = 1; k <= g + 1; ++k) {
-            // A net with an open-ended part in brackets stays text.
+            // A net with an open-ended part in brackets is the net, a
+            // number, showing the list's text.
             if (grid.text(k, 0).find(u'[') != std::u16string_view::npos) {
-                EXPECT_EQ(test::TextAt(s, r, 5 + k), grid.text(k, 0));
+                const std::u16string_view shown = grid.text(k, 0);
+                EXPECT_DOUBLE_EQ(test::NumberAt(s, r, 5 + k), LeadingReal(shown));
+                EXPECT_EQ(Utf8ToUtf16(ShownNumber(test::NumberAt(s, r, 5 + k), s.style(r, 5 + k).numberFormat)),
+                          shown.substr(shown.find_first_not_of(u' ')));
                 ++bracketed;
             } else {
                 EXPECT_DOUBLE_EQ(test::NumberAt(s, r, 5 + k), LeadingReal(grid.text(k, 0)));
@@ -174,7 +180,7 @@ TEST_F(ClassScoresExcel, StatisticsAndStudentRowsOnTheirColumnPlans)
     EXPECT_EQ(s.usedArea().lastRow, r - 1);
 }
 
-TEST_F(ClassScoresExcel, BracketedNetsStayTextAndPercentagesTakeAThirdRow)
+TEST_F(ClassScoresExcel, BracketedNetsAreNumbersAndPercentagesTakeAThirdRow)
 {
     in.options.AllowPercentageNets = 1;
     std::vector<PageFrame> frames = page(Lists().Classes.head);
@@ -190,7 +196,9 @@ TEST_F(ClassScoresExcel, BracketedNetsStayTextAndPercentagesTakeAThirdRow)
     const Worksheet& s = write(run, frames).sheet(0);
     // The first student's row: below the captions that follow the averages.
     int r = 6 + 3 + 2 * 2 + 1 + 3;
-    EXPECT_EQ(test::TextAt(s, r, 6), u"12.50 [1.00]");
+    // The net with its open-ended points is the net, the points in its look.
+    EXPECT_DOUBLE_EQ(test::NumberAt(s, r, 6), 12.5);
+    EXPECT_EQ(s.style(r, 6).numberFormat, "0.00\" [1.00]\"");
     EXPECT_DOUBLE_EQ(test::NumberAt(s, r, 7), 12.5);
     EXPECT_TRUE(test::Merged(s, r, 1, r + 2, 1));
     EXPECT_TRUE(test::Merged(s, r + 2, 4, r + 2, 5));
@@ -222,6 +230,22 @@ TEST_F(ClassScoresExcel, ScoresOfEverySignAreNumbersAndNoScoreStaysWords)
     EXPECT_EQ(test::TextAt(s, r + 2, 4), u"Puan yok");
     EXPECT_TRUE(test::IsEmpty(s, r + 4, 4));
     EXPECT_EQ(s.value(r + 4, 1), CellValue(LeadingInteger(CaptionOf(*students[2], "StNoText"))));
+}
+
+// A tree that shows no row (its exam's topic tree is not at hand) gets no
+// sheet of headings alone; the other tree keeps its sheet.
+TEST_F(ClassScoresExcel, ATreeThatShowsNoRowGetsNoSheet)
+{
+    const Class* cls = Lists().Classes.head;
+    std::vector<PageFrame> frames = page(cls);
+    for (PageFrame& f : frames)
+        if (f.frame.className == "TShowCSTopicResultsFrm") f.frame.tree.clear();
+    ExcelRun run(env, "unused.xlsx");
+    Workbook& book = write(run, frames);
+    const std::u16string part = cls->ClassName.str();
+    EXPECT_LT(test::SheetIndex(book, part + test::Mark("NoForm", "MiscItems", 24)), 0);
+    EXPECT_GE(test::SheetIndex(book, part + test::Mark("NoForm", "MiscItems", 36)), 1);
+    EXPECT_EQ(book.sheetCount(), 2u);
 }
 
 TEST_F(ClassScoresExcel, TreeSheetsShowTheVisibleNodesBesideTheirFigures)

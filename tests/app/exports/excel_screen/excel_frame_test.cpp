@@ -225,6 +225,14 @@ TEST_F(ExportRun, TitleSheetRowsNamesAndSetUp)
     EXPECT_FALSE(test::Merged(*run.sheet, 3, 1, 3, 1));
     EXPECT_EQ(test::TextAt(*run.sheet, 3, 1), CaptionOf(Title(10, u"", false), "StaticText1"));
     EXPECT_EQ(run.sheet->columnWidth(9), 16.71);
+    // No class after the school's slash (" -"), as a list of every school
+    // or of one school shows: the sheet takes the report's title, not "-".
+    for (const char16_t* noClass : {u"Tüm Okullar / -", u"Okul / - "}) {
+        ExcelRun fresh(env, "unused.xlsx");
+        const FrameModel title = Title(10, noClass, false);
+        OpenTitleSheet(fresh, title, TitleKindLayout(10));
+        EXPECT_EQ(fresh.sheet->name(), PlainSheetText(CaptionOf(title, "Header")));
+    }
 }
 
 TEST_F(ExportRun, SectionTitleBlocksByExporterAndHeaderKind)

@@ -661,6 +661,9 @@ FrameModel SummaryFrame(const char* cls, int scope, int exams)
         f.grids.push_back(std::move(g));
     };
     const bool header = std::string(cls).find("Header") != std::string::npos;
+    if (!header)
+        for (const SummaryAverageRow& a : kSummaryAverageRows)
+            f.add(Label(a.item, Utf8ToUtf16(std::string("v ") + a.item)));
     grid("ScoresGrid", header ? exams : 3 * exams, header ? 1 : 5);
     if (header) grid("SubHeaderGrid", 3 * exams, 1);
     ChartModel chart;
@@ -689,7 +692,9 @@ TEST_F(CombinedPdf, ExamSummaryRowsCarryTheTrendChartAndTheValuesPerExam)
         FrameModel first = SummaryFrame("TCombinedExamSummaryFrame", c.scope, 3);
         first.grid("ScoresGrid")->cell(4, 0).hasColor = true;
         first.grid("ScoresGrid")->cell(4, 0).color = colours::kRed;
-        const FrameModel second = SummaryFrame("TCombinedExamSummaryFrame", c.scope, 3);
+        // A user who sees no general results: the row and its name are hidden.
+        FrameModel second = SummaryFrame("TCombinedExamSummaryFrame", c.scope, 3);
+        second.item("GeneralAverageText")->visible = false;
         const BuiltPdf built = Export(21, {&title, &header, &first, &second});
         const auto tables = SectionTables(built, 0);
         ASSERT_EQ(tables.size(), 2u);
@@ -701,9 +706,13 @@ TEST_F(CombinedPdf, ExamSummaryRowsCarryTheTrendChartAndTheValuesPerExam)
         ASSERT_NE(area, nullptr);
         const auto nested = test::Tables(area->rows()[0].cells[0]);
         ASSERT_EQ(nested.size(), 2u);
-        EXPECT_EQ(nested[0]->widths(), std::vector<double>(3, Mm(c.areaMm / 3)));
-        EXPECT_EQ(nested[1]->widths(), std::vector<double>(9, Mm(c.areaMm / 9)));
-        EXPECT_EQ(test::Text(*nested[0], 2, 0), "2.0");
+        // The average rows' names take a figure column's share before the
+        // exams' columns, in the heading as in the rows.
+        const double share = c.areaMm / 10;
+        EXPECT_EQ(nested[0]->widths(), Points({share, 3 * share, 3 * share, 3 * share}));
+        EXPECT_EQ(nested[1]->widths(), std::vector<double>(10, Mm(share)));
+        EXPECT_EQ(test::Text(*nested[0], 3, 0), "2.0");
+        EXPECT_EQ(test::Text(*nested[1], 9, 0), "8.0");
         ASSERT_EQ(t.rows().size(), 3u);
         EXPECT_EQ(t.rows()[1].bgColor, kShadeWhite);
         EXPECT_EQ(t.rows()[2].bgColor, kShadeGrey);
@@ -713,13 +722,20 @@ TEST_F(CombinedPdf, ExamSummaryRowsCarryTheTrendChartAndTheValuesPerExam)
         EXPECT_NEAR(chart->height(), 38, 0.5);
         const auto scores = test::Nested(t, c.area, 1);
         ASSERT_NE(scores, nullptr);
-        EXPECT_EQ(scores->widths(), std::vector<double>(9, Mm(c.areaMm / 9)));
+        EXPECT_EQ(scores->widths(), std::vector<double>(10, Mm(share)));
         ASSERT_EQ(scores->rows().size(), 5u);
-        EXPECT_EQ(test::Text(*scores, 8, 4), "8.4");
-        EXPECT_EQ(test::FirstRun(*scores, 4, 0)->font.color, (pdf::Rgb{255, 0, 0}));
-        EXPECT_EQ(test::FirstRun(*scores, 4, 0)->font.size, 4);
-        EXPECT_EQ(test::FirstRun(*scores, 4, 1)->font.size, 3);
-        EXPECT_EQ(test::FirstRun(*scores, 4, 2)->font.size, 4);
+        EXPECT_EQ(test::Text(*scores, 9, 4), "8.4");
+        EXPECT_EQ(test::FirstRun(*scores, 5, 0)->font.color, (pdf::Rgb{255, 0, 0}));
+        EXPECT_EQ(test::FirstRun(*scores, 5, 0)->font.size, 4);
+        EXPECT_EQ(test::FirstRun(*scores, 5, 1)->font.size, 3);
+        EXPECT_EQ(test::FirstRun(*scores, 5, 2)->font.size, 4);
+        // Each average row named on its own line, the pupil's two rows not.
+        const std::string names[] = {"", "", "v ClassAverageText", "v SchoolAverageText", "v GeneralAverageText"};
+        for (int g = 0; g < 5; ++g) EXPECT_EQ(test::Text(*scores, 0, g), names[g]) << g;
+        const auto hidden = test::Nested(t, c.area, 2);
+        ASSERT_NE(hidden, nullptr);
+        EXPECT_EQ(test::Text(*hidden, 0, 3), "v SchoolAverageText");
+        EXPECT_EQ(test::Text(*hidden, 0, 4), "");
         EXPECT_EQ(test::Text(t, c.area - 2, 1), "v StudentNameText");
     }
 }
@@ -936,12 +952,12 @@ TEST_F(CombinedReportPdf, ExamSummaryRowsHoldEachStudentsChart)
     ReportRequest r{};
     r.Kind = 21;
     const MultiExamPage page = BuildMultiExamSummaryReport(m, dated[0], dated[0]->instances.head, nullptr, nullptr, r);
-    std::vector<const FrameModel*> frames;
-    std::size_t rows = 0;
+    std::vector<const FrameModel*> frames, rowFrames;
     for (const FrameModel& f : page.frames) {
         frames.push_back(&f);
-        rows += f.className == "TCombinedExamSummaryFrame";
+        if (f.className == "TCombinedExamSummaryFrame") rowFrames.push_back(&f);
     }
+    const std::size_t rows = rowFrames.size();
     ASSERT_GT(rows, 0u);
     const BuiltPdf built = Export(21, frames, dated[0]);
     // A summary table a group, under the title's table.
@@ -951,8 +967,19 @@ TEST_F(CombinedReportPdf, ExamSummaryRowsHoldEachStudentsChart)
     for (std::size_t t = 1; t < tables.size(); ++t) {
         const pdf::RenderTable& summary = *tables[t];
         const std::size_t chart = summary.widths().size() - 2;
-        for (std::size_t i = 1; i < summary.rows().size(); ++i, ++written)
+        for (std::size_t i = 1; i < summary.rows().size() && written < rows; ++i, ++written) {
             EXPECT_TRUE(HasPicture(summary.rows()[i].cells[chart])) << t << " " << i;
+            // The figures name their average rows as the row on screen does.
+            const auto figures = test::Nested(summary, static_cast<int>(chart) + 1, static_cast<int>(i));
+            ASSERT_NE(figures, nullptr);
+            const FrameModel& row = *rowFrames[written];
+            for (const SummaryAverageRow& a : kSummaryAverageRows) {
+                EXPECT_EQ(test::Text(*figures, 0, a.gridRow), ItemVisible(row, a.item) ? Caption(row, a.item) : "");
+                if (ItemVisible(row, a.item)) {
+                    EXPECT_FALSE(Caption(row, a.item).empty()) << a.item;
+                }
+            }
+        }
     }
     EXPECT_EQ(written, rows);
 }

@@ -290,9 +290,10 @@ TEST_F(BundlePdf, ExamStatisticsKeepTheFiguresAndTheChart)
     const auto& chart = outer.rows()[1].cells[1].items();
     ASSERT_EQ(chart.size(), 1u);
     const auto& image = std::get<std::shared_ptr<const pdf::RenderImage>>(chart[0].item);
-    EXPECT_EQ(image->pixelWidth(), 284);
-    EXPECT_EQ(image->pixelHeight(), 175);
+    // The chart's 284 x 175 pixels, 95 mm wide, at 300 ppi or more on paper.
     EXPECT_EQ(image->width(), Mm(95));
+    EXPECT_GE(image->pixelWidth() * 72.0 / image->width(), 300);
+    EXPECT_EQ(image->pixelWidth() * 175, image->pixelHeight() * 284);
 }
 
 TEST_F(BundlePdf, ReportCardsTakeAPageEachUnderTheirStudentsHeader)

@@ -98,6 +98,17 @@ def pictures(path):
     return out
 
 
+def shown(image):
+    """A picture's shown size in pixels at 96 dpi: its anchor's extent where
+    the file gives one (a picture may hold finer pixels), else its pixels."""
+    pic = getattr(image.anchor, "pic", None)
+    try:
+        ext = pic.spPr.xfrm.ext
+        return ext.cx / 9525, ext.cy / 9525
+    except AttributeError:
+        return image.width, image.height
+
+
 def value_dump(c):
     return {"row": c.row, "col": c.column, "value": c.value if isinstance(c.value, (int, float, str)) else str(c.value)}
 
@@ -129,7 +140,8 @@ def dump(path, values_only=False):
             "fitToWidth": ws.page_setup.fitToWidth, "fitToHeight": ws.page_setup.fitToHeight,
             "orientation": ws.page_setup.orientation, "paper": ws.page_setup.paperSize,
             "images": [] if values_only else [
-                {"col": i.anchor._from.col + 1, "row": i.anchor._from.row + 1, "width": i.width, "height": i.height}
+                {"col": i.anchor._from.col + 1, "row": i.anchor._from.row + 1,
+                 "width": shown(i)[0], "height": shown(i)[1]}
                 for i in ws._images],
         })
     return result
