@@ -298,14 +298,37 @@ bool EvaluateScannerTrack::flagFoldedCells(const answer_key* key, const std::vec
     }
     if (!fold) return false;
     const ScopedCellIndex index(cellIndex, key);
+    const auto shaded = [&](int column, int row) {
+        return std::find(shadedMarks.begin(), shadedMarks.end(), std::pair(column, row)) != shadedMarks.end();
+    };
+    for (const auto& [column, row] : all) {
+        const answer_key_choice* on = cellIndex.find(key, column, row);
+        if (!on || (on->type != CHOICE_TYPE_QUESTION && on->type != CHOICE_TYPE_NUMBER &&
+                    on->type != CHOICE_TYPE_BINARY && !shaded(column, row)))
+            return false;
+    }
+    // A mark no darker than the shadow round it is no mark: it is dropped, and its item reads '?'
+    // unless a mark of ink stands in it beside.
+    for (pix_track* t = tracks.first; t;) {
+        pix_track* next = t->next;
+        if (const answer_key_choice* c = t->choice; c && shaded(c->gridX, c->gridY)) tracks.remove(t);
+        t = next;
+    }
     std::vector<int> questions, digits, examDigits;
     for (const auto& [column, row] : all) {
         const answer_key_choice* on = cellIndex.find(key, column, row);
-        if (on && on->type == CHOICE_TYPE_QUESTION)
+        if (shaded(column, row)) {
+            bool inked = false;
+            for (const pix_track* t = tracks.first; t && !inked; t = t->next)
+                inked = t->choice && t->choice->valueCode != 0 && t->choice->type == on->type &&
+                        t->choice->itemNumber == on->itemNumber;
+            if (inked) continue;
+        }
+        if (on->type == CHOICE_TYPE_QUESTION)
             questions.push_back(on->itemNumber);
-        else if (on && on->type == CHOICE_TYPE_NUMBER)
+        else if (on->type == CHOICE_TYPE_NUMBER)
             digits.push_back(on->itemNumber);
-        else if (on && on->type == CHOICE_TYPE_BINARY)
+        else if (on->type == CHOICE_TYPE_BINARY)
             examDigits.push_back(on->itemNumber);
         else
             return false;
@@ -313,14 +336,6 @@ bool EvaluateScannerTrack::flagFoldedCells(const answer_key* key, const std::vec
     doubtfulQuestions = questions;
     doubtfulDigits = digits;
     doubtfulExamDigits = examDigits;
-    // A mark no darker than the shadow round it is not read at all: its item reads '?'.
-    for (pix_track* t = tracks.first; t;) {
-        pix_track* next = t->next;
-        if (const answer_key_choice* c = t->choice;
-            c && std::find(shadedMarks.begin(), shadedMarks.end(), std::pair(c->gridX, c->gridY)) != shadedMarks.end())
-            tracks.remove(t);
-        t = next;
-    }
     return true;
 }
 
@@ -381,9 +396,11 @@ void EvaluateScannerTrack::marksLikeTheirPaper(const answer_key* key, const Bubb
     if (rounds.empty()) return;
     const auto mid = rounds.begin() + static_cast<std::ptrdiff_t>(rounds.size() / 2);
     std::nth_element(rounds.begin(), mid, rounds.end());
+    // Only a mark lighter than the ink at its centre is in doubt: one of ink stands out of any
+    // shadow, and close print round a bubble darkens what is taken for its paper.
     const double sheet = *mid, by = (around.paper - ink) / 4;
     for (const Mark& m : marks)
-        if (m.round < sheet - by && m.mean >= m.round - by) doubtful.emplace_back(m.column, m.row);
+        if (m.round < sheet - by && m.mean >= m.round - by && m.mean > ink + by) doubtful.emplace_back(m.column, m.row);
 }
 
 int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int maskId, bool hasMaskId, int templateId,
