@@ -77,76 +77,6 @@ cv::Mat jpegRoundTrip(const cv::Mat& img, int quality)
     return cv::imdecode(buf, img.channels() == 1 ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR);
 }
 
-void addGlare(cv::Mat& img, cv::Point2d centre, double radius, double levels)
-{
-    if (radius <= 0 || levels == 0) return;
-    cv::Mat f;
-    img.convertTo(f, CV_32F);
-    const int channels = img.channels();
-    for (int y = 0; y < f.rows; ++y) {
-        float* row = f.ptr<float>(y);
-        for (int x = 0; x < f.cols; ++x) {
-            const double d2 = (x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y);
-            const float add = static_cast<float>(levels * std::exp(-d2 / (2 * radius * radius)));
-            for (int c = 0; c < channels; ++c) row[x * channels + c] += add;
-        }
-    }
-    f.convertTo(img, img.type());
-}
-
-void addGlareBand(cv::Mat& img, cv::Point2d through, double degrees, double sigma, double levels)
-{
-    if (sigma <= 0 || levels == 0) return;
-    cv::Mat f;
-    img.convertTo(f, CV_32F);
-    const int channels = img.channels();
-    const double a = degrees * CV_PI / 180, s = std::sin(a), c = std::cos(a);
-    for (int y = 0; y < f.rows; ++y) {
-        float* row = f.ptr<float>(y);
-        for (int x = 0; x < f.cols; ++x) {
-            const double d = -(x - through.x) * s + (y - through.y) * c;
-            const float add = static_cast<float>(levels * std::exp(-d * d / (2 * sigma * sigma)));
-            for (int ch = 0; ch < channels; ++ch) row[x * channels + ch] += add;
-        }
-    }
-    f.convertTo(img, img.type());
-}
-
-void addWarmLight(cv::Mat& img, cv::Point2d centre, double radius, double levels)
-{
-    if (radius <= 0 || levels == 0 || img.channels() != 3) return;
-    cv::Mat f;
-    img.convertTo(f, CV_32F);
-    // BGR: the blue channel gains least.
-    const double tint[3] = {0.35, 0.7, 1.0};
-    for (int y = 0; y < f.rows; ++y) {
-        float* row = f.ptr<float>(y);
-        for (int x = 0; x < f.cols; ++x) {
-            const double d2 = (x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y);
-            const double add = levels * std::exp(-d2 / (2 * radius * radius));
-            for (int ch = 0; ch < 3; ++ch) row[x * 3 + ch] += static_cast<float>(add * tint[ch]);
-        }
-    }
-    f.convertTo(img, img.type());
-}
-
-void addFoldShadow(cv::Mat& img, double y, double sigma, double depth, double creaseDepth)
-{
-    if (sigma <= 0) return;
-    cv::Mat f;
-    img.convertTo(f, CV_32F);
-    const int channels = img.channels();
-    for (int r = 0; r < f.rows; ++r) {
-        const double d = r - y;
-        double keep = 1 - depth * std::exp(-d * d / (2 * sigma * sigma));
-        // The crease itself: a line about a pixel wide.
-        if (std::fabs(d) < 1) keep *= 1 - creaseDepth * (1 - std::fabs(d));
-        float* row = f.ptr<float>(r);
-        for (int i = 0; i < f.cols * channels; ++i) row[i] = static_cast<float>(row[i] * keep);
-    }
-    f.convertTo(img, img.type());
-}
-
 namespace {
 
 // Each pixel's grey changed by `change`, given the pixel's signed distance from the line through
@@ -169,6 +99,54 @@ void alongLine(cv::Mat& img, cv::Point2d through, double degrees, Change change)
 }
 
 } // namespace
+
+void addGlare(cv::Mat& img, cv::Point2d centre, double radius, double levels)
+{
+    if (radius <= 0 || levels == 0) return;
+    cv::Mat f;
+    img.convertTo(f, CV_32F);
+    const int channels = img.channels();
+    for (int y = 0; y < f.rows; ++y) {
+        float* row = f.ptr<float>(y);
+        for (int x = 0; x < f.cols; ++x) {
+            const double d2 = (x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y);
+            const float add = static_cast<float>(levels * std::exp(-d2 / (2 * radius * radius)));
+            for (int c = 0; c < channels; ++c) row[x * channels + c] += add;
+        }
+    }
+    f.convertTo(img, img.type());
+}
+
+void addGlareBand(cv::Mat& img, cv::Point2d through, double degrees, double sigma, double levels)
+{
+    if (sigma <= 0 || levels == 0) return;
+    alongLine(img, through, degrees, [&](float grey, double d) {
+        return grey + static_cast<float>(levels * std::exp(-d * d / (2 * sigma * sigma)));
+    });
+}
+
+void addWarmLight(cv::Mat& img, cv::Point2d centre, double radius, double levels)
+{
+    if (radius <= 0 || levels == 0 || img.channels() != 3) return;
+    cv::Mat f;
+    img.convertTo(f, CV_32F);
+    // BGR: the blue channel gains least.
+    const double tint[3] = {0.35, 0.7, 1.0};
+    for (int y = 0; y < f.rows; ++y) {
+        float* row = f.ptr<float>(y);
+        for (int x = 0; x < f.cols; ++x) {
+            const double d2 = (x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y);
+            const double add = levels * std::exp(-d2 / (2 * radius * radius));
+            for (int ch = 0; ch < 3; ++ch) row[x * 3 + ch] += static_cast<float>(add * tint[ch]);
+        }
+    }
+    f.convertTo(img, img.type());
+}
+
+void addFoldShadow(cv::Mat& img, double y, double sigma, double depth, double creaseDepth)
+{
+    addFoldShadow(img, {0, y}, 0, sigma, depth, creaseDepth);
+}
 
 void addFoldShadow(cv::Mat& img, cv::Point2d through, double degrees, double sigma, double depth, double creaseDepth)
 {
