@@ -346,12 +346,14 @@ int spoilsRun(int only)
             cv::Mat both;
             cv::min(sheetgen::renderCameraFrame(first), sheetgen::renderCameraFrame(second), both);
             if (q % 2) both = sheetgen::jpegRoundTrip(both, 88);
-            std::snprintf(what, sizeof what,
-                          "seed %llu turn %.3f tilt %.2f noise %.0f question %d %c+%c digit %d %c+%c",
-                          static_cast<unsigned long long>(first.seed), first.degradations.rotateDegrees,
-                          first.degradations.perspective, first.degradations.noiseSigma, q, first.marks.answers[q - 1],
-                          second.marks.answers[q - 1], digit, digit >= 0 ? first.marks.student[digit] : '-',
-                          digit >= 0 ? second.marks.student[digit] : '-');
+            std::snprintf(
+                what, sizeof what,
+                "seed %llu turn %.3f tilt %.2f noise %.0f question %d %c+%c digit %d %c+%c jpeg %d marks %s %s %c",
+                static_cast<unsigned long long>(first.seed), first.degradations.rotateDegrees,
+                first.degradations.perspective, first.degradations.noiseSigma, q, first.marks.answers[q - 1],
+                second.marks.answers[q - 1], digit, digit >= 0 ? first.marks.student[digit] : '-',
+                digit >= 0 ? second.marks.student[digit] : '-', q % 2 ? 88 : 0, first.marks.answers.c_str(),
+                first.marks.student.c_str(), first.marks.booklet ? first.marks.booklet : '-');
             judge(0, both, want, what);
         }
         // Glare of each shape and strength over a question somewhere on the card.

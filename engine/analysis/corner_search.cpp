@@ -105,24 +105,27 @@ bool CornerSearch::checkCorrectedCorners(const cv::Mat& picture, const cv::Mat& 
 {
     if (picture.empty()) return false;
     if (!verify) return true;
-    PointList points;
-    int layoutCode = 0;
-    if (findFrameCornersInMask(small, picture.cols, picture.rows, points, layoutCode) != 1 || layoutCode != 3 ||
-        points.size() != 4)
-        return false;
-    const double d[4] = {std::fabs(points[0].x - points[2].x), std::fabs(points[1].x - points[3].x),
-                         std::fabs(points[0].y - points[1].y), std::fabs(points[2].y - points[3].y)};
-    // The corners are measured on the reduced copy, so they come in steps of
-    // one of its pixels (over 4 picture pixels for a 1240-column form): a
-    // difference of one such step is the least that can be seen at all.
-    const double step = static_cast<double>(picture.cols) / small.cols;
-    const double near = std::max(2.0, step * 1.001), far = std::max(3.0, step * 1.001);
-    int withinTwo = 0;
-    for (double v : d) {
-        if (v > far) return false;
-        withinTwo += v <= near;
-    }
-    return withinTwo >= 3;
+    const auto square = [&](double upper) {
+        PointList points;
+        int layoutCode = 0;
+        if (findFrameCornersInMask(small, picture.cols, picture.rows, points, layoutCode, upper) != 1 ||
+            layoutCode != 3 || points.size() != 4)
+            return false;
+        const double d[4] = {std::fabs(points[0].x - points[2].x), std::fabs(points[1].x - points[3].x),
+                             std::fabs(points[0].y - points[1].y), std::fabs(points[2].y - points[3].y)};
+        // The corners are measured on the reduced copy, so they come in steps of
+        // one of its pixels (over 4 picture pixels for a 1240-column form): a
+        // difference of one such step is the least that can be seen at all.
+        const double step = static_cast<double>(picture.cols) / small.cols;
+        const double near = std::max(2.0, step * 1.001), far = std::max(3.0, step * 1.001);
+        int withinTwo = 0;
+        for (double v : d) {
+            if (v > far) return false;
+            withinTwo += v <= near;
+        }
+        return withinTwo >= 3;
+    };
+    return square(darkGrey) || (darkGrey > kPrintGrey && square(kPrintGrey));
 }
 
 CornerSearch::CornerSearch(const FormGeometry& g, double dark) : geometry(g), darkFactor(dark)
@@ -244,7 +247,7 @@ int CornerSearch::searchEdgeBands(const cv::Mat& work, int imageCols, int imageR
     const int x0 = static_cast<int>(0.05 * a), x1 = static_cast<int>(a - 0.05 * a);
     bandFlags(work, false);
 
-    const DarkTest dark(cv::Scalar(180, 180, 180));
+    const DarkTest dark(cv::Scalar(darkGrey, darkGrey, darkGrey));
     const int topEnd = std::min(n, b), bottomStart = std::max(bottomEnd + 1, topEnd);
     const auto collectRows = [&](int x, int from, int to) {
         for (int y = from; y < to; ++y)
@@ -305,7 +308,8 @@ int CornerSearch::findSmallCornerMarks(const cv::Mat& work, int imageCols, int i
     const cv::Point2f topRight = scaled(mark[1]->meanX, mark[1]->meanY, imageCols, imageRows, a, b);
     tracks.reset();
     plots.clear();
-    collectMask(work, cv::Scalar(189, 180, 180), 0, a - 1, 0, b - 1);
+    collectMask(work, darkGrey < kFrameGrey ? cv::Scalar(darkGrey, darkGrey, darkGrey) : cv::Scalar(189, 180, 180), 0,
+                a - 1, 0, b - 1);
     buildTracks();
     const pix_track* frame = findTimingFrame(a, b);
     if (!frame) return 0;
@@ -363,11 +367,12 @@ int CornerSearch::findCornerSquares(int a, int b, int imageCols, int imageRows, 
 }
 
 int CornerSearch::findFrameCornersInMask(const cv::Mat& picture, int imageCols, int imageRows, PointList& points,
-                                         int& layoutCode)
+                                         int& layoutCode, double upper)
 {
     tracks.reset();
     plots.clear();
-    collectMask(picture, cv::Scalar(180, 180, 180), 5, picture.cols - 5, 5, picture.rows - 5);
+    if (upper <= 0) upper = darkGrey;
+    collectMask(picture, cv::Scalar(upper, upper, upper), 5, picture.cols - 5, 5, picture.rows - 5);
     buildTracks();
     if (frameCornerPoints(picture.cols, picture.rows, imageCols, imageRows, points) != 1) return 0;
     layoutCode = 3;

@@ -30,15 +30,19 @@ public:
     int searchEdgeBands(const cv::Mat& workImage, int imageCols, int imageRows, PointList& points, int& layoutCode);
     int findSmallCornerMarks(const cv::Mat& workImage, int imageCols, int imageRows, PointList& points);
     int findCornerSquares(int workCols, int workRows, int imageCols, int imageRows, PointList& points);
-    int findFrameCornersInMask(const cv::Mat& picture, int imageCols, int imageRows, PointList& points,
-                               int& layoutCode);
+    // The timing frame among the pixels no lighter than `upper` on every channel.
+    int findFrameCornersInMask(const cv::Mat& picture, int imageCols, int imageRows, PointList& points, int& layoutCode,
+                               double upper = 0);
     int frameCornerPoints(int workCols, int workRows, int imageCols, int imageRows, PointList& points);
     pix_track* findTimingFrame(int workCols, int workRows);
     bool frameSidesMatch(pix_track* track) const;
     bool frameMatches(pix_track* track) const;
 
     // The corner check of a (straightened) form image: its timing frame must
-    // be found square to the picture; always passes when verify is off.
+    // be found square to the picture; always passes when verify is off. A
+    // fold's shadow across the frame, as dark as the mask takes, joins the
+    // frame's line and moves its corners: the frame is then looked for once
+    // more among the darker pixels only, which the shadow on paper is not.
     bool checkCorrectedCorners(const cv::Mat& picture, bool verify);
     // As above with the picture's work image already made (its resize to the
     // work scale), so that it is not made twice.
@@ -47,6 +51,9 @@ public:
     // tracks stay. Returns the edge-marks flag.
     bool retestEdgeBands(const cv::Mat& workImage);
 
+    static constexpr double kFrameGrey = 180;
+    static constexpr double kPrintGrey = 120;
+
     bool getEdgeMarksFlag() const { return edgeMarksFlag; }
     bool getTopBandMarkFlag() const { return topBandMarkFlag; }
     double getCornerMarkGrey() const { return cornerMarkGrey; }
@@ -54,6 +61,9 @@ public:
     // down.
     bool getFrameTurned() const { return frameTurned; }
     TracksDB& getTracks() { return tracks; }
+    // Takes only print-dark pixels for the corner marks and the frame: a fold's shadow over the
+    // paper beside a corner mark joins it at the usual grey.
+    void takePrintOnly() { darkGrey = kPrintGrey; }
 
 private:
     // Corner pixels and sides of a blob; false when the sides leave the
@@ -69,6 +79,7 @@ private:
 
     const FormGeometry& geometry;
     double darkFactor;
+    double darkGrey = kFrameGrey;
     double workScale = 290.0 / 1240.0;
     double frameHeightMin, frameHeightMax, frameWidthMin, frameWidthMax;
     // Shared with the lists it serves, which keep it alive.

@@ -35,6 +35,9 @@ public:
     bool getEdgeMarksFlag() const { return edgeMarksFlag; }
     bool getTopBandMarkFlag() const { return topBandMarkFlag; }
     bool getCornersVerified() const { return cornersVerified; }
+    // Whether the page's four corner marks (or squares, or the frame alone) were found, verified or
+    // not: a page whose corners were found but whose timing frame failed the check is a sheet.
+    bool getCornersFound() const { return cornersFound; }
     void setSaveOriginals(bool on) { saveOriginals = on; }
     void setVerifyCorners(bool on) { verifyCorners = on; }
     void setImagePath(const std::string& path) { imagePath = path; }
@@ -45,7 +48,9 @@ public:
     // With `greyOut` a grey page comes out as its grey plane, `imageOut`
     // empty unless its colour copy was made.
     int recoverMissingMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut, cv::Mat* greyOut = nullptr);
-    int locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut, cv::Mat* greyOut = nullptr);
+    // With `printOnly`, the corners are looked for among print-dark pixels only.
+    int locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut, cv::Mat* greyOut = nullptr,
+                            bool printOnly = false);
     // A change of the picture could not be written over the file.
     bool getWriteFailed() const { return writeFailed; }
     // The corner check found the timing frame in the upper half.
@@ -109,6 +114,7 @@ private:
     bool perspectiveCorrected = false;
     bool verifyCorners = false;
     bool cornersVerified = false;
+    bool cornersFound = false;
     bool writeFailed = false;
     bool frameTurned = false;
     double darkFactor = 0;

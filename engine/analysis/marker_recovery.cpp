@@ -96,16 +96,20 @@ void FormGeometry::normalise(const AdjustmentSettings& settings)
     }
     edgeMarksFlag = topBandMarkFlag = false;
     cornerMarkGrey = 0.0;
-    saveOriginals = perspectiveCorrected = verifyCorners = cornersVerified = false;
+    saveOriginals = perspectiveCorrected = verifyCorners = cornersVerified = cornersFound = false;
 }
 
 int FormGeometry::recoverMissingMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut, cv::Mat* greyOut)
 {
-    const int code = locateCornerMarkers(corners, imageOut, workImageOut, greyOut);
+    int code = locateCornerMarkers(corners, imageOut, workImageOut, greyOut);
+    // A fold's shadow across a corner mark or the frame hides them at the usual grey; their
+    // print is darker than any shadow on the paper.
+    if (!cornersVerified && !writeFailed) code = locateCornerMarkers(corners, imageOut, workImageOut, greyOut, true);
     return cornersVerified ? code : 0;
 }
 
-int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut, cv::Mat* greyOut)
+int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv::Mat& workImageOut, cv::Mat* greyOut,
+                                      bool printOnly)
 {
     const cv::Size size = pictureSize();
     if (size.empty()) return 0;
@@ -113,12 +117,14 @@ int FormGeometry::locateCornerMarkers(PointList& corners, cv::Mat& imageOut, cv:
     // there is one, spares making the colour one.
     const cv::Mat& sized = greyImage.empty() ? image : greyImage;
     CornerSearch search(*this, darkFactor);
+    if (printOnly) search.takePrintOnly();
     PointList found;
     const int code = search.findCornerMarks(workImage, size.width, size.height, found);
     edgeMarksFlag = search.getEdgeMarksFlag();
     topBandMarkFlag = search.getTopBandMarkFlag();
     cornerMarkGrey = search.getCornerMarkGrey();
     perspectiveCorrected = cornersVerified = false;
+    cornersFound = found.size() == 4;
     const auto handOut = [&]() {
         if (greyOut && !greyImage.empty()) {
             imageOut = image;

@@ -434,6 +434,7 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             // bubble that holds no mark: blank or marked cannot be told.
             for (const auto& [column, row] : doubtful)
                 if (!markedCell(column, row)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_MARK_OFF_BUBBLE);
+            if (marksBesideTheirGrid(key)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_MARK_OFF_BUBBLE);
             if (!around) around = bubblePaper(key);
             if (!blankBubblesLookBlank(*around, matchedMarkGrey))
                 return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_DOUBTFUL_BUBBLES);
@@ -705,6 +706,54 @@ int EvaluateZembrikTrack::paperRound(int x, int y, cv::Point2d stepX, cv::Point2
     const auto mid = ring.begin() + static_cast<std::ptrdiff_t>(n / 2);
     std::nth_element(ring.begin(), mid, ring.end());
     return *mid;
+}
+
+bool EvaluateZembrikTrack::marksBesideTheirGrid(const answer_key* key) const
+{
+    const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
+    if (key->keyNumber < 7 || columns < 2 || rows < 2) return false;
+    const double pitchX = (match.columnMarkSeenX[columns - 1] - match.columnMarkSeenX[0]) / (columns - 1);
+    const double pitchY = (match.rowMarkSeenY[rows - 1] - match.rowMarkSeenY[0]) / (rows - 1);
+    if (!(pitchX > 0) || !(pitchY > 0)) return false;
+    // Each taken mark's place against its cell's, in steps of the grid: the track's own distances
+    // from the frame's edges, not the cell's place its choice was given.
+    struct Offset {
+        int column, row;
+        double x, y;
+    };
+    std::vector<Offset> offsets;
+    for (const pix_track* t = tracks.first; t; t = t->next) {
+        const answer_key_choice* c = t->choice;
+        if (!c || c->valueCode == 0 || !isCellBubble(c->type) || c->gridX < 1 || c->gridX > columns || c->gridY < 1 ||
+            c->gridY > rows || !(t->distLeft + t->distRight > 0) || !(t->distTop + t->distBottom > 0))
+            continue;
+        offsets.push_back({c->gridX, c->gridY,
+                           (t->distLeft / (t->distLeft + t->distRight) - match.columnMarkSeenX[c->gridX - 1]) / pitchX,
+                           (t->distTop / (t->distTop + t->distBottom) - match.rowMarkSeenY[c->gridY - 1]) / pitchY});
+    }
+    // A pupil's mark may stand off its bubble alone; marks that stand off together, all one way, tell
+    // that the grid lies off there (a frame corner found wrong), and a mark near them may have been
+    // cut away or a bubble judged blank at the wrong place.
+    constexpr int kNear = 3;
+    constexpr double kOff = 0.22;
+    std::vector<double> xs, ys;
+    for (const Offset& o : offsets) {
+        xs.clear();
+        ys.clear();
+        for (const Offset& p : offsets)
+            if (std::abs(p.column - o.column) <= kNear && std::abs(p.row - o.row) <= kNear) {
+                xs.push_back(p.x);
+                ys.push_back(p.y);
+            }
+        if (xs.size() < 2) continue;
+        const auto median = [](std::vector<double>& v) {
+            const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+            std::nth_element(v.begin(), mid, v.end());
+            return *mid;
+        };
+        if (std::fabs(median(xs)) > kOff || std::fabs(median(ys)) > kOff) return true;
+    }
+    return false;
 }
 
 bool EvaluateZembrikTrack::lightMarkStandsApart(const answer_key* key, const pix_track* t, double paper) const

@@ -290,6 +290,9 @@ protected:
     std::vector<int> maskRefusedQuestions;
     // Questions of the reading whose bubbles a shadow leaves in doubt: read as '?'.
     std::vector<int> doubtfulQuestions;
+    // The same for the student number's digit positions and the exam code's (their items' numbers).
+    std::vector<int> doubtfulDigits;
+    std::vector<int> doubtfulExamDigits;
     AdjustmentSettings settings;
     double scannerK = 0;
     double openEndedFactor = 0;

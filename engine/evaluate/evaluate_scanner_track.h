@@ -69,9 +69,18 @@ public:
     int readForm(int code, std::string& output, int mode, int maskId, bool hasMaskId, int templateId,
                  bool hasTemplateId, int instanceId);
     int matchTrack(pix_track* track, answer_key* key, int& rejected);
-    // Takes the doubtful bubbles of a reading (cells) as a fold's shadow when they are questions in
-    // a band of rows: their questions read '?'. False when the sheet must be refused.
-    bool flagShadedQuestions(const answer_key* key, const std::vector<std::pair<int, int>>& cells);
+    // Adds to `doubtful` the cells of taken marks in a shadow (the paper round them darker than the
+    // sheet's by a quarter of its contrast, paper to `ink`) that stand out of it by less than that.
+    void marksLikeTheirPaper(const answer_key* key, const BubblePaper& around, double ink,
+                             std::vector<std::pair<int, int>>& doubtful) const;
+    // Takes the doubtful bubbles of a reading (cells: blank bubbles that look dark, `offCell`: those
+    // beside which a dark spot matched no bubble, `shadedMarks`: marks no darker than the shadow
+    // round them, whose tracks are dropped) as a fold's, when they are questions, student number or
+    // exam code digits in a band of rows, or along one line across the grid (a slanting fold or
+    // crease): their items read '?'. False when the sheet must be refused.
+    bool flagFoldedCells(const answer_key* key, const std::vector<std::pair<int, int>>& cells,
+                         const std::vector<std::pair<int, int>>& offCell,
+                         const std::vector<std::pair<int, int>>& shadedMarks);
     int checkReading(const answer_key* key, const answer_key* studentKey, int mode);
 
     const std::string& getLastOutput() const { return lastOutput; }
@@ -203,6 +212,9 @@ private:
     bool fileWriteFailed = false;
     // The sheet's timing frame lies in its upper half: it is read turned.
     bool sheetTurned = false;
+    // Why a page without straightened corners is refused: its corner marks were found but its timing
+    // frame failed their check (a fold across it), or no sheet's corners were found at all.
+    SCAN_UNREAD_REASON noGeometry = SCAN_UNREAD_NO_SHEET;
     bool repeatPass = false;
     double dupDifference = 0;
     double darkThresholdFactor = 0;

@@ -71,6 +71,9 @@ private:
     // A mark on a timing-mark card lighter than the card's ink that still stands out of the paper
     // round it by a good part of the sheet's contrast, where the bubbles beside it do not.
     bool lightMarkStandsApart(const answer_key* key, const pix_track* t, double paper) const;
+    // Whether the taken marks of some part of a timing-mark card stand together off their cells by
+    // a good part of a step: the grid lies off the card there.
+    bool marksBesideTheirGrid(const answer_key* key) const;
     // Each bubble's centre against the paper right round it, between it and its neighbours, where
     // a glare or a shadow lifts or lowers both alike: SCAN_UNREAD_WASHED_OUT when that paper is at
     // white round some bubbles while the sheet's is not (a mark under it may be as light as the

@@ -272,6 +272,10 @@ std::string EvalImageProcessing::buildFieldText(int mode, const answer_key* stud
             for (const int question : *flagged)
                 if (question >= 1 && question <= static_cast<int>(chars.size()))
                     chars[static_cast<std::size_t>(question - 1)].assign(1, kUnknownCode[0]);
+    if (mode == KEY_MODE_NUMBER || mode == KEY_MODE_BINARY)
+        for (const int digit : mode == KEY_MODE_NUMBER ? doubtfulDigits : doubtfulExamDigits)
+            if (digit >= 1 && digit <= static_cast<int>(chars.size()))
+                chars[static_cast<std::size_t>(digit - 1)].assign(1, kUnknownCode[0]);
     text = joined(chars);
     return text;
 }

@@ -118,7 +118,10 @@ int EvalImageProcessing::matchTrackToTimingMark(pix_track* t, const answer_key* 
 {
     if (!t || !key || !giveGeometry(t)) return 0;
     int column = 0, row = 0;
-    if (aspectOf(t) < 3)
+    // A timing mark stands some four pixels tall on the coarse work image: a card's many marks lower
+    // the threshold, a row of its pixels may fall out, and it is then three times as wide as tall.
+    constexpr double kTimingMarkAspect = 3.5;
+    if (aspectOf(t) < kTimingMarkAspect)
         TracksDB::locateTrackOnTimelines(t, key, match.rowTimingItem, match.columnTimingItem, column, row);
     if (column == 0 || row == 0) return 0;
     const answer_key_choice* c = cellIndex.find(key, column, row);

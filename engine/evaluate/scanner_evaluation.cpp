@@ -52,6 +52,7 @@ bool EvaluateScannerTrack::loadGeometry(const std::string& path, const cv::Mat& 
     perspectiveDoneFlag = geometry.getCornersVerified();
     fileWriteFailed = geometry.getWriteFailed();
     sheetTurned = geometry.getFrameTurned();
+    noGeometry = geometry.getCornersFound() ? SCAN_UNREAD_NO_TIMING_MARKS : SCAN_UNREAD_NO_SHEET;
     if (fileWriteFailed) perspectiveDoneFlag = 0;
     setImagePath(path);
     setImages(picture, work, greyPicture);
@@ -182,10 +183,7 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
         }
 
         loadGeometry(path, picture, grey);
-        if (!perspectiveDoneFlag) {
-            unreadReason = SCAN_UNREAD_NO_SHEET;
-            return THRESHOLD_REJECTED;
-        }
+        if (!perspectiveDoneFlag) return refuse(THRESHOLD_REJECTED, noGeometry);
 
         const int maskId = barcode.maskId();
         const int templateId = barcode.templateId();
@@ -232,6 +230,14 @@ int EvaluateScannerTrack::readFile(const std::string& path, std::string& output,
             passesDifferFlag = lastOutput != before;
         }
         repeatPass = false;
+        // A student number or exam code a fold leaves in doubt names no pupil or exam: without a
+        // code that names the sheet, it is not read.
+        if (result == THRESHOLD_READ && (!doubtfulDigits.empty() || !doubtfulExamDigits.empty()) &&
+            barcodeText.empty()) {
+            output.clear();
+            lastOutput.clear();
+            return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_DOUBTFUL_BUBBLES);
+        }
         lastOutput = output;
         codingErrorFlag = countOf(output, '?') >= 9;
         scannerFormType = formType;
@@ -330,7 +336,7 @@ int EvaluateScannerTrack::readCandidates(std::string& output, const std::vector<
             // A turn that finds no sheet keeps the upright reading's reason.
             if (!turnImage180()) return refuse(THRESHOLD_REJECTED, SCAN_UNREAD_NOT_WRITTEN);
             if (!loadGeometry(path, colourPicture()) || sheetTurned)
-                return refuse(THRESHOLD_REJECTED, SCAN_UNREAD_NO_SHEET);
+                return refuse(THRESHOLD_REJECTED, sheetTurned ? SCAN_UNREAD_NO_SHEET : noGeometry);
             r = readMarks(findMarks());
         }
         if (r == 0) {

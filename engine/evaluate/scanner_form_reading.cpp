@@ -1,9 +1,12 @@
+#include "analysis/bgr_greys.h"
 #include "analysis/polygon.h"
 #include "evaluate/evaluate_scanner_track.h"
 #include "evaluate/school_code_digits.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -236,23 +239,168 @@ void EvaluateScannerTrack::filterMarks(const GapResult& bubbleGap, const GapResu
     }
 }
 
-bool EvaluateScannerTrack::flagShadedQuestions(const answer_key* key, const std::vector<std::pair<int, int>>& cells)
+bool EvaluateScannerTrack::flagFoldedCells(const answer_key* key, const std::vector<std::pair<int, int>>& cells,
+                                           const std::vector<std::pair<int, int>>& offCell,
+                                           const std::vector<std::pair<int, int>>& shadedMarks)
 {
+    std::vector<std::pair<int, int>> all = cells;
+    all.insert(all.end(), shadedMarks.begin(), shadedMarks.end());
+    for (const auto& [column, row] : offCell)
+        if (!markedCell(column, row)) all.emplace_back(column, row);
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    if (all.empty()) return true;
+    const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
+    for (const auto& [column, row] : all)
+        if (column < 1 || column > columns || row < 1 || row > rows) return false;
     // A fold's shadow lies along a row or two across the sheet; doubt spread further down the grid
     // is a grid laid wrong, and the sheet is refused.
     constexpr int kFoldRows = 2;
-    const auto [low, high] = std::minmax_element(cells.begin(), cells.end(),
-                                                 [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (cells.empty() || high->second - low->second > kFoldRows) return false;
+    const auto [low, high] =
+        std::minmax_element(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    bool fold = offCell.empty() && high->second - low->second <= kFoldRows;
+    if (!fold && frameTrack) {
+        // A slanting fold or a crease leaves its doubt along one line across the grid, over several
+        // cells: the cells' places (in frame pixels) all lie within a step of the line that fits
+        // them best, which runs well past a few steps. A mark between two bubbles, or a grid laid
+        // wrong, leaves no such line.
+        constexpr std::size_t kLeastCells = 4;
+        constexpr double kReach = 1.2, kLeastLength = 5;
+        const double w = frameTrack->width, h = frameTrack->height;
+        const double stepX = (columnMarkX[columns - 1] - columnMarkX[0]) / (columns - 1) * w;
+        const double stepY = (rowMarkY[rows - 1] - rowMarkY[0]) / (rows - 1) * h;
+        const double step = std::max(stepX, stepY);
+        std::vector<std::pair<double, double>> at;
+        double mx = 0, my = 0;
+        for (const auto& [column, row] : all) {
+            at.emplace_back(columnMarkX[column - 1] * w, rowMarkY[row - 1] * h);
+            mx += at.back().first;
+            my += at.back().second;
+        }
+        mx /= static_cast<double>(at.size());
+        my /= static_cast<double>(at.size());
+        double sxx = 0, syy = 0, sxy = 0;
+        for (const auto& [x, y] : at) {
+            sxx += (x - mx) * (x - mx);
+            syy += (y - my) * (y - my);
+            sxy += (x - mx) * (y - my);
+        }
+        const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
+        const double ux = std::cos(angle), uy = std::sin(angle);
+        double across = 0, from = 0, to = 0;
+        for (const auto& [x, y] : at) {
+            across = std::max(across, std::fabs(-(x - mx) * uy + (y - my) * ux));
+            const double along = (x - mx) * ux + (y - my) * uy;
+            from = std::min(from, along);
+            to = std::max(to, along);
+        }
+        fold = step > 0 && all.size() >= kLeastCells && across <= kReach * step && to - from >= kLeastLength * step;
+    }
+    if (!fold) return false;
     const ScopedCellIndex index(cellIndex, key);
-    std::vector<int> questions;
-    for (const auto& [column, row] : cells) {
+    const auto shaded = [&](int column, int row) {
+        return std::find(shadedMarks.begin(), shadedMarks.end(), std::pair(column, row)) != shadedMarks.end();
+    };
+    for (const auto& [column, row] : all) {
         const answer_key_choice* on = cellIndex.find(key, column, row);
-        if (!on || on->type != CHOICE_TYPE_QUESTION) return false;
-        questions.push_back(on->itemNumber);
+        if (!on || (on->type != CHOICE_TYPE_QUESTION && on->type != CHOICE_TYPE_NUMBER &&
+                    on->type != CHOICE_TYPE_BINARY && !shaded(column, row)))
+            return false;
+    }
+    // A mark no darker than the shadow round it is no mark: it is dropped, and its item reads '?'
+    // unless a mark of ink stands in it beside.
+    for (pix_track* t = tracks.first; t;) {
+        pix_track* next = t->next;
+        if (const answer_key_choice* c = t->choice; c && shaded(c->gridX, c->gridY)) tracks.remove(t);
+        t = next;
+    }
+    std::vector<int> questions, digits, examDigits;
+    for (const auto& [column, row] : all) {
+        const answer_key_choice* on = cellIndex.find(key, column, row);
+        if (shaded(column, row)) {
+            bool inked = false;
+            for (const pix_track* t = tracks.first; t && !inked; t = t->next)
+                inked = t->choice && t->choice->valueCode != 0 && t->choice->type == on->type &&
+                        t->choice->itemNumber == on->itemNumber;
+            if (inked) continue;
+        }
+        if (on->type == CHOICE_TYPE_QUESTION)
+            questions.push_back(on->itemNumber);
+        else if (on->type == CHOICE_TYPE_NUMBER)
+            digits.push_back(on->itemNumber);
+        else if (on->type == CHOICE_TYPE_BINARY)
+            examDigits.push_back(on->itemNumber);
+        else
+            return false;
     }
     doubtfulQuestions = questions;
+    doubtfulDigits = digits;
+    doubtfulExamDigits = examDigits;
     return true;
+}
+
+void EvaluateScannerTrack::marksLikeTheirPaper(const answer_key* key, const BubblePaper& around, double ink,
+                                               std::vector<std::pair<int, int>>& doubtful) const
+{
+    const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
+    if (around.centres.empty() || !(around.paper > ink) || !frameTrack || workImage.empty() || columns < 2 || rows < 2)
+        return;
+    constexpr int kSide = kTableSize + 1;
+    std::vector<char> marked(static_cast<std::size_t>(kSide) * kSide, 0);
+    for (const pix_track* t = tracks.first; t; t = t->next)
+        if (const answer_key_choice* c = t->choice; c && c->valueCode != 0 && isCellBubble(c->type) && c->gridX >= 1 &&
+                                                    c->gridX < kSide && c->gridY >= 1 && c->gridY < kSide)
+            marked[static_cast<std::size_t>(c->gridY) * kSide + c->gridX] = 1;
+    // The paper right round a bubble: the median grey of the eight points half a step out, between
+    // it and its neighbours.
+    const auto paperRound = [&](int column, int row) {
+        const auto place = [](const double* marks, int count, int i, int side) {
+            const int j = std::clamp(i + side, 0, count - 1);
+            const double step = j != i ? marks[j] - marks[i] : side * (marks[i] - marks[i - side]);
+            return marks[i] + step / 2;
+        };
+        std::array<int, 8> greys{};
+        std::size_t n = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                if (dx == 0 && dy == 0) continue;
+                const double fx =
+                    dx == 0 ? match.columnMarkSeenX[column - 1] : place(match.columnMarkSeenX, columns, column - 1, dx);
+                const double fy = dy == 0 ? match.rowMarkSeenY[row - 1] : place(match.rowMarkSeenY, rows, row - 1, dy);
+                int x = 0, y = 0;
+                if (!TracksDB::frameRelativeToPixel(frameTrack, fx, fy, x, y, workImage.rows)) continue;
+                x = std::clamp(x, 0, workImage.cols - 1);
+                y = std::clamp(y, 0, workImage.rows - 1);
+                greys[n++] = greyOfBgr(workImage.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
+            }
+        if (n == 0) return around.paper;
+        const auto mid = greys.begin() + static_cast<std::ptrdiff_t>(n / 2);
+        std::nth_element(greys.begin(), mid, greys.begin() + static_cast<std::ptrdiff_t>(n));
+        return static_cast<double>(*mid);
+    };
+    // As a marked bubble must stand below the sheet's paper, it must stand below the paper right
+    // round it where a shadow darkens that paper: the shadow darkens a blank bubble alike. The
+    // sheet's paper between bubbles is the middle of that round the marks, most of them unshaded.
+    struct Mark {
+        int column, row, mean;
+        double round;
+    };
+    std::vector<Mark> marks;
+    std::vector<double> rounds;
+    for (const BubbleCentre& c : around.centres)
+        if (c.column >= 1 && c.column < kSide && c.row >= 1 && c.row < kSide && c.column <= columns && c.row <= rows &&
+            marked[static_cast<std::size_t>(c.row) * kSide + c.column]) {
+            marks.push_back({c.column, c.row, c.mean, paperRound(c.column, c.row)});
+            rounds.push_back(marks.back().round);
+        }
+    if (rounds.empty()) return;
+    const auto mid = rounds.begin() + static_cast<std::ptrdiff_t>(rounds.size() / 2);
+    std::nth_element(rounds.begin(), mid, rounds.end());
+    // Only a mark lighter than the ink at its centre is in doubt: one of ink stands out of any
+    // shadow, and close print round a bubble darkens what is taken for its paper.
+    const double sheet = *mid, by = (around.paper - ink) / 4;
+    for (const Mark& m : marks)
+        if (m.round < sheet - by && m.mean >= m.round - by && m.mean > ink + by) doubtful.emplace_back(m.column, m.row);
 }
 
 int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int maskId, bool hasMaskId, int templateId,
@@ -261,6 +409,8 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
     output.clear();
     mode4Field.clear();
     doubtfulQuestions.clear();
+    doubtfulDigits.clear();
+    doubtfulExamDigits.clear();
     AnswerKeyDB& keys = layouts.answerKeys();
     answer_key* key = keys.findKey(code);
     if (!key) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_NO_TIMING_MARKS);
@@ -305,7 +455,8 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
     }
 
     // Bubbles beside which a mark of bubble size matched no cell.
-    std::vector<std::pair<int, int>> offCell;
+    // With the grey of the spot.
+    std::vector<std::pair<std::pair<int, int>, double>> spotsOffCell;
     {
         const ScopedCellIndex cells(cellIndex, key);
         for (pix_track* t = tracks.first; t;) {
@@ -332,7 +483,7 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
                         AnswerKeyDB::nearestGridCell(key, t, column, row, columnMarkX, rowMarkY))
                         if (const answer_key_choice* on = cellIndex.find(key, column, row);
                             on && isCellBubble(on->type) && on->type != CHOICE_TYPE_LETTER)
-                            offCell.emplace_back(column, row);
+                            spotsOffCell.push_back({{column, row}, t->meanGrey});
                     tracks.remove(t);
                 }
             } else {
@@ -364,8 +515,6 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
     // neighbour: the sheet is refused.
     // The name's letters are left out: the pen fills them rarely, and a
     // sheet's captions stand close to them.
-    for (const auto& [column, row] : offCell)
-        if (!markedCell(column, row)) return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_MARK_OFF_BUBBLE);
     const double ink = bubbleGreyMean > 0 ? bubbleGreyMean : markGreyRef;
     {
         // The bubbles' centres are found once for the three checks: the
@@ -375,9 +524,19 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
         std::copy_if(centres.begin(), centres.end(), std::back_inserter(bubbles),
                      [](const BubbleCentre& c) { return !c.letter; });
         const BubblePaper around = paperAround(std::move(bubbles));
+        // A spot nearer the paper than the ink is no mark: a fold's shadow over a bubble's print.
+        std::vector<std::pair<int, int>> offCell;
+        for (const auto& [cell, grey] : spotsOffCell)
+            if (grey < (around.paper + ink) / 2) offCell.push_back(cell);
         std::vector<std::pair<int, int>> doubtful;
-        if (!blankBubblesLookBlank(around, ink, &doubtful) && !flagShadedQuestions(key, doubtful))
+        const bool blank = blankBubblesLookBlank(around, ink, &doubtful);
+        std::vector<std::pair<int, int>> shaded;
+        marksLikeTheirPaper(key, around, ink, shaded);
+        if ((!blank || !shaded.empty() || !offCell.empty()) && !flagFoldedCells(key, doubtful, offCell, shaded)) {
+            for (const auto& [column, row] : offCell)
+                if (!markedCell(column, row)) return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_MARK_OFF_BUBBLE);
             return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_DOUBTFUL_BUBBLES);
+        }
         if (!markedBubblesLookMarked(around.centres, ink))
             return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_MARK_OFF_BUBBLE);
         dropLettersLikeTheirRow(centres, ink);

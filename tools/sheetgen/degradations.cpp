@@ -1,5 +1,6 @@
 #include "sheetgen/degradations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -76,6 +77,29 @@ cv::Mat jpegRoundTrip(const cv::Mat& img, int quality)
     return cv::imdecode(buf, img.channels() == 1 ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR);
 }
 
+namespace {
+
+// Each pixel's grey changed by `change`, given the pixel's signed distance from the line through
+// `through` at `degrees`.
+template <typename Change>
+void alongLine(cv::Mat& img, cv::Point2d through, double degrees, Change change)
+{
+    cv::Mat f;
+    img.convertTo(f, CV_32F);
+    const int channels = img.channels();
+    const double a = degrees * CV_PI / 180, s = std::sin(a), c = std::cos(a);
+    for (int y = 0; y < f.rows; ++y) {
+        float* row = f.ptr<float>(y);
+        for (int x = 0; x < f.cols; ++x) {
+            const double d = -(x - through.x) * s + (y - through.y) * c;
+            for (int ch = 0; ch < channels; ++ch) row[x * channels + ch] = change(row[x * channels + ch], d);
+        }
+    }
+    f.convertTo(img, img.type());
+}
+
+} // namespace
+
 void addGlare(cv::Mat& img, cv::Point2d centre, double radius, double levels)
 {
     if (radius <= 0 || levels == 0) return;
@@ -96,19 +120,9 @@ void addGlare(cv::Mat& img, cv::Point2d centre, double radius, double levels)
 void addGlareBand(cv::Mat& img, cv::Point2d through, double degrees, double sigma, double levels)
 {
     if (sigma <= 0 || levels == 0) return;
-    cv::Mat f;
-    img.convertTo(f, CV_32F);
-    const int channels = img.channels();
-    const double a = degrees * CV_PI / 180, s = std::sin(a), c = std::cos(a);
-    for (int y = 0; y < f.rows; ++y) {
-        float* row = f.ptr<float>(y);
-        for (int x = 0; x < f.cols; ++x) {
-            const double d = -(x - through.x) * s + (y - through.y) * c;
-            const float add = static_cast<float>(levels * std::exp(-d * d / (2 * sigma * sigma)));
-            for (int ch = 0; ch < channels; ++ch) row[x * channels + ch] += add;
-        }
-    }
-    f.convertTo(img, img.type());
+    alongLine(img, through, degrees, [&](float grey, double d) {
+        return grey + static_cast<float>(levels * std::exp(-d * d / (2 * sigma * sigma)));
+    });
 }
 
 void addWarmLight(cv::Mat& img, cv::Point2d centre, double radius, double levels)
@@ -131,19 +145,27 @@ void addWarmLight(cv::Mat& img, cv::Point2d centre, double radius, double levels
 
 void addFoldShadow(cv::Mat& img, double y, double sigma, double depth, double creaseDepth)
 {
+    addFoldShadow(img, {0, y}, 0, sigma, depth, creaseDepth);
+}
+
+void addFoldShadow(cv::Mat& img, cv::Point2d through, double degrees, double sigma, double depth, double creaseDepth)
+{
     if (sigma <= 0) return;
-    cv::Mat f;
-    img.convertTo(f, CV_32F);
-    const int channels = img.channels();
-    for (int r = 0; r < f.rows; ++r) {
-        const double d = r - y;
+    alongLine(img, through, degrees, [&](float grey, double d) {
         double keep = 1 - depth * std::exp(-d * d / (2 * sigma * sigma));
-        // The crease itself: a line about a pixel wide.
         if (std::fabs(d) < 1) keep *= 1 - creaseDepth * (1 - std::fabs(d));
-        float* row = f.ptr<float>(r);
-        for (int i = 0; i < f.cols * channels; ++i) row[i] = static_cast<float>(row[i] * keep);
-    }
-    f.convertTo(img, img.type());
+        return static_cast<float>(grey * keep);
+    });
+}
+
+void addCrease(cv::Mat& img, cv::Point2d through, double degrees, double darken, double lighten)
+{
+    alongLine(img, through, degrees, [&](float grey, double d) {
+        // The dark line on one side of the fold's ridge, the lit one on the other.
+        const double dark = std::max(0.0, 1 - std::fabs(d)), lit = std::max(0.0, 1 - std::fabs(d - 1));
+        const double g = grey * (1 - darken * dark);
+        return static_cast<float>(g + (255 - g) * lighten * lit);
+    });
 }
 
 } // namespace zembrik::sheetgen

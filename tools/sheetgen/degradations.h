@@ -51,4 +51,13 @@ void addWarmLight(cv::Mat& img, cv::Point2d centre, double radius, double levels
 // `creaseDepth` along the fold itself.
 void addFoldShadow(cv::Mat& img, double y, double sigma, double depth, double creaseDepth = 0.0);
 
+// The same fold along a line through `through` at `degrees` from the horizontal.
+void addFoldShadow(cv::Mat& img, cv::Point2d through, double degrees, double sigma, double depth,
+                   double creaseDepth = 0.0);
+
+// A crease pressed flat: no shadow, only a line about a pixel wide through `through` at `degrees`,
+// darker by `darken` (0..1 of the pixel's grey), beside a line as wide brightened by `lighten` (0..1
+// of the way to white) on its far side.
+void addCrease(cv::Mat& img, cv::Point2d through, double degrees, double darken, double lighten);
+
 } // namespace zembrik::sheetgen

@@ -766,6 +766,8 @@ struct DoubleMark {
     double noise = 0;
     int jpegQuality = 0; // 0: the frame as laid over
     char booklet = 0;
+    // A frame whose card is found a little off its corners may be refused: never read otherwise.
+    bool mayBeRefused = false;
 };
 
 class DoubleMarks : public CameraReading, public ::testing::WithParamInterface<DoubleMark> {};
@@ -794,7 +796,12 @@ TEST_P(DoubleMarks, ReadAsUnknown)
     want[number + c.digit] = '?';
     want[number + digits + c.question - 1] = '?';
     std::string text;
-    ASSERT_EQ(read(both, c.card, text), 0);
+    const int result = read(both, c.card, text);
+    if (c.mayBeRefused && result != 0) {
+        EXPECT_TRUE(text.empty());
+        return;
+    }
+    ASSERT_EQ(result, 0);
     EXPECT_EQ(text, want);
 }
 
@@ -819,7 +826,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  "ADBABCBACACADBDBDCCCCDADDDDCBABDDACBCDDBBDDCABCDCDBCBADCABABCDDBAB"
                                  "DBABBBDADADAACADBACAACCADDDABBAABDBCABDCACBABCDACBDDACACDADCABDCCC"
                                  "ABDACCBCCDBBBCBDAADACCDABBCB",
-                                 "8050", 2564437473, 14, 'D', 1, '6', -1.842}));
+                                 "8050", 2564437473, 14, 'D', 1, '6', -1.842},
+                      // The card's frame found a few pixels off one corner: the grid there lies
+                      // off the marks, and a digit beside them was once cut away unseen.
+                      DoubleMark{33,
+                                 "DBDDCCDBCCADBBCBDBBDABBBCDACCCDBACBCDBDCDCCCCBCCCDCBADCDDAADDBDDBCACABCDADCDDDABADBB"
+                                 "DACBCCBBCBABDAAAADADCDBCCADCBABCBBABBDDABBDDDBBCDBDACACCABBCAADBCABDBAABCCBB",
+                                 "9366", 3545738706, 142, 'A', 1, '7', 1.248, 0.02, 3, 0, 'A', true}));
 
 // A frame of `code` with marks drawn from `marksSeed`: up to 40 answers, some blank, every digit, and
 // `booklet` where the card has one.
@@ -1017,5 +1030,40 @@ INSTANTIATE_TEST_SUITE_P(
         TwinRead{"45 asked for alone, then the program's list", 45, {}, -1, kProgramList, 24},
         TwinRead{"24 read from the program's list, then a list of 15 and 45", -1, kProgramList, -1, {15, 45}, 45}),
     [](const ::testing::TestParamInfo<TwinRead>& info) { return "Case" + std::to_string(info.index); });
+
+} // namespace
+
+namespace {
+
+// Clean frames of a card with nearly every bubble filled: so many marks lower the threshold the
+// grid is found by, and a timing mark loses a row of pixels on the coarse work image. Each reads.
+struct FullCard {
+    int card;
+    std::uint64_t seed;
+    int answered; // the first questions marked, the rest blank
+};
+
+class FullyMarkedCards : public CameraReading, public ::testing::WithParamInterface<FullCard> {};
+
+TEST_P(FullyMarkedCards, ReadAsMarked)
+{
+    const FullCard& c = GetParam();
+    const sheetgen::CameraCard& card = sheetgen::cameraCard(c.card);
+    sheetgen::CameraRequest request;
+    request.card = c.card;
+    request.seed = c.seed;
+    cv::RNG rng(c.seed * 7 + 1);
+    for (int q = 0; q < card.questions; ++q)
+        request.marks.answers += q < c.answered ? char('A' + rng.uniform(0, card.choices)) : '_';
+    for (int d = 0; d < card.studentDigits; ++d) request.marks.student += char('0' + rng.uniform(0, 10));
+    if (card.booklet) request.marks.booklet = 'B';
+    std::string text;
+    ASSERT_EQ(read(sheetgen::renderCameraFrame(request), c.card, text), 0) << "card " << c.card << " seed " << c.seed;
+    EXPECT_EQ(text, expectedOfCard(c.card, request.marks));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, FullyMarkedCards,
+                         ::testing::Values(FullCard{41, 903, 60}, FullCard{41, 912, 60}, FullCard{41, 907, 56},
+                                           FullCard{41, 2, 60}, FullCard{40, 903, 60}, FullCard{46, 912, 60}));
 
 } // namespace

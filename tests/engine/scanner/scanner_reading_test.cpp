@@ -21,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -389,5 +390,99 @@ INSTANTIATE_TEST_SUITE_P(Sheets, FoldAcrossTheAnswers,
                          ::testing::Values(AnswerFold{28, 0.2, 150, 29}, AnswerFold{47, 0.2, 150, 71},
                                            AnswerFold{47, 0.2, 150, 83}, AnswerFold{47, 0.2, 150, 97},
                                            AnswerFold{33, 0.35, 150, 71}));
+
+} // namespace
+
+namespace {
+
+// Scans of our sheet and of the school models, creased or folded as a pupil's sheet comes back: a
+// crease pressed flat (a line a pixel wide, 45 % darker, beside a lit one) along an answer row, a
+// light fold across the student number and a deeper one slanting over the answers. Nothing is read
+// otherwise than it was marked: a question or digit in doubt reads '?', and a sheet refused is
+// named for what failed on it.
+enum class Crease { PressedFlat, AcrossTheNumber, Slanting };
+
+struct CreasedSheet {
+    Crease crease;
+    double dpi;
+    int stripModel; // 0: our sheet
+    std::uint64_t seed;
+    // Where the fold crosses more than questions and digits: the sheet is refused, named for it.
+    SCAN_UNREAD_REASON refused = SCAN_UNREAD_NONE;
+};
+
+class CreasedSheets : public ScannerReading, public ::testing::WithParamInterface<CreasedSheet> {};
+
+TEST_P(CreasedSheets, ReadAsMarkedWithTheDoubtfulFlagged)
+{
+    namespace sheet = sheetgen::sheet;
+    const CreasedSheet& c = GetParam();
+    std::mt19937_64 rng(c.seed);
+    sheetgen::ScanRequest r;
+    for (int q = 0; q < sheet::kQuestionCount; ++q) {
+        const int v = static_cast<int>(rng() % 6);
+        r.marks.answers += v == 5 ? '_' : static_cast<char>('A' + v);
+    }
+    for (int d = 0; d < 4; ++d) r.marks.student += static_cast<char>('0' + rng() % 10);
+    r.marks.booklet = static_cast<char>('A' + rng() % 4);
+    r.marks.instanceId = 1000 + static_cast<int>(rng() % 9000);
+    r.dpi = c.dpi;
+    r.seed = rng();
+    r.stripModel = c.stripModel;
+    r.qrText = sheet::codeString(1, r.marks.instanceId, sheet::kTemplateId, std::stoi(r.marks.student), 0);
+    cv::Mat toPicture;
+    cv::Mat scan = sheetgen::renderScan(r, &toPicture);
+    const auto at = [&](sheet::Cell cell) { return sheetgen::scannerCellInPicture(toPicture, cell.column, cell.row); };
+    const double sigma = 3.0 / 25.4 * c.dpi; // 3 mm
+    const int question = 1 + static_cast<int>(rng() % sheet::kQuestionCount);
+    switch (c.crease) {
+    case Crease::PressedFlat:
+        sheetgen::addCrease(scan, at(sheet::questionChoiceCell(question, 0)), 0, 0.45, 0.5);
+        break;
+    case Crease::AcrossTheNumber:
+        sheetgen::addFoldShadow(scan, at(sheet::studentDigitCell(0, static_cast<int>(rng() % 10))), 0, sigma, 0.25,
+                                0.5);
+        break;
+    case Crease::Slanting: {
+        const double degrees = 20.0 + static_cast<double>(rng() % 50);
+        sheetgen::addFoldShadow(scan, at(sheet::questionChoiceCell(question, 2)), rng() % 2 ? degrees : -degrees, sigma,
+                                0.4, 0.5);
+        break;
+    }
+    }
+    const fs::path file = "creased" + std::to_string(c.seed) + ".jpg";
+    sheetgen::writeImage(file, scan, 90);
+    std::string output, barcode;
+    const int result = engine->evaluateFile(file.string(), output, barcode);
+    if (c.refused != SCAN_UNREAD_NONE) {
+        EXPECT_NE(result, 0);
+        EXPECT_EQ(engine->getUnreadReason(), c.refused);
+        return;
+    }
+    ASSERT_EQ(result, 0) << "refused for " << static_cast<int>(engine->getUnreadReason());
+    const auto asMarked = [](const std::string& read, std::string marked) {
+        std::replace(marked.begin(), marked.end(), '_', ' ');
+        if (read.size() < marked.size()) return false;
+        for (std::size_t i = 0; i < marked.size(); ++i)
+            if (read[i] != '?' && read[i] != marked[i]) return false;
+        return true;
+    };
+    EXPECT_TRUE(asMarked(engine->parsedAnswersString(), r.marks.answers)) << engine->parsedAnswersString() << "\n"
+                                                                          << r.marks.answers;
+    EXPECT_TRUE(asMarked(engine->getNumberField(), r.marks.student)) << engine->getNumberField();
+    EXPECT_EQ(engine->getSetField(), std::string(1, r.marks.booklet));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, CreasedSheets,
+    ::testing::Values(CreasedSheet{Crease::PressedFlat, 150, 0, 1104},
+                      CreasedSheet{Crease::PressedFlat, 300, '@', 1105},
+                      CreasedSheet{Crease::AcrossTheNumber, 150, 0, 1001},
+                      CreasedSheet{Crease::AcrossTheNumber, 150, 0, 1006},
+                      CreasedSheet{Crease::AcrossTheNumber, 300, 'D', 1002},
+                      CreasedSheet{Crease::Slanting, 150, 0, 2002}, CreasedSheet{Crease::Slanting, 150, 'D', 2003},
+                      CreasedSheet{Crease::Slanting, 150, '<', 2009, SCAN_UNREAD_DOUBTFUL_BUBBLES},
+                      CreasedSheet{Crease::Slanting, 300, 0, 2001}, CreasedSheet{Crease::Slanting, 300, ':', 2009},
+                      CreasedSheet{Crease::Slanting, 300, '@', 2005, SCAN_UNREAD_DOUBTFUL_BUBBLES}));
 
 } // namespace
