@@ -834,9 +834,12 @@ SCAN_UNREAD_REASON EvaluateZembrikTrack::bubblesAgainstTheirPaper(const answer_k
     std::nth_element(rounds.begin(), mid, rounds.end());
     const double paper = *mid;
     // Paper at white round some bubbles and not round the rest is glare, and a mark under it may be
-    // as light as the paper. Paper white all over is an evenly lit sheet, a clean print or a scan.
+    // as light as the paper. Paper white all over is an evenly lit sheet, a clean print or a scan;
+    // a lamp's warm light may lift half of it to white and no more, so a quarter is asked of it.
     constexpr int kWhite = 250;
-    if (paper < kWhite)
+    const auto quarter = rounds.begin() + static_cast<std::ptrdiff_t>(rounds.size() / 4);
+    std::nth_element(rounds.begin(), quarter, mid);
+    if (*quarter < kWhite)
         for (const Bubble& b : bubbles)
             if (b.around >= kWhite) return SCAN_UNREAD_WASHED_OUT;
     if (!(paper > ink)) return SCAN_UNREAD_NONE;

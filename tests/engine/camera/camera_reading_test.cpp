@@ -869,6 +869,7 @@ struct Glare {
     double levels;
     GlareShape shape = GlareShape::Spot;
     double degrees = 0; // a band's slant
+    double spot = 0.06; // a warm lamp's spot, of the frame's width
 };
 
 class GlaredFrames : public CameraReading, public ::testing::WithParamInterface<Glare> {};
@@ -900,7 +901,7 @@ TEST_P(GlaredFrames, ReadAsMarkedOrRefused)
         break;
     case GlareShape::WarmLamp:
         sheetgen::addWarmLight(frame, at(c.question), 0.5 * frame.cols, 0.4 * c.levels);
-        sheetgen::addGlare(frame, at(c.question), 0.06 * frame.cols, c.levels);
+        sheetgen::addGlare(frame, at(c.question), c.spot * frame.cols, c.levels);
         break;
     }
     std::string text;
@@ -919,7 +920,10 @@ INSTANTIATE_TEST_SUITE_P(Cards, GlaredFrames,
                                            Glare{42, 34113, 9, 100, GlareShape::Band, 10},
                                            Glare{3, 519, 4, 80, GlareShape::Band, 0},
                                            Glare{3, 524, 6, 100, GlareShape::TwoSpots},
-                                           Glare{3, 529, 15, 100, GlareShape::WarmLamp}));
+                                           Glare{3, 529, 15, 100, GlareShape::WarmLamp},
+                                           // The lamp lifts half the card's paper to white.
+                                           Glare{54, 19, 38, 130, GlareShape::WarmLamp, 0, 0.08},
+                                           Glare{54, 3, 14, 130, GlareShape::WarmLamp, 0, 0.08}));
 
 // Marks of a pupil who writes lightly: each frame taken 55 % of the way from the blank card to the
 // marked one, the marks plainly grey on the paper. They read as marked.
