@@ -3,6 +3,8 @@
 #include "lists/list_lookups.h"
 
 #include "model/exam_links.h"
+#include "model/number_text.h"
+#include "model/percent_text.h"
 #include "model/record_copies.h"
 #include "model/roster_records.h"
 #include "model/ui_text_format.h"
@@ -88,9 +90,7 @@ AnswerViewContent BuildAnswerView(Exam* exam, const Student& student, Scan* shee
     } else {
         // The success percentage, rounded half up.
         v.score = t.N > 0 ? std::trunc(t.net * 100.0 / t.N + 0.5) : 0.0;
-        std::u16string percent = GetText(kScorePercentText);
-        if (percent.empty()) percent = u"%%%d";
-        score = FormatUiText(percent, {static_cast<std::int64_t>(v.score)});
+        score = PercentText(FormatIntU(static_cast<std::int64_t>(v.score)));
     }
     v.resultText = SheetNetText(t.net) + u" (" + score + u")";
     v.name = student.Name.str() + u" " + student.Last.str();

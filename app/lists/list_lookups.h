@@ -51,8 +51,6 @@ inline constexpr UiTextRef kUncountedSheetText{"NoForm", "UncountedSheetTexts", 
 inline constexpr UiTextRef kUncountedBookletSheetText{"NoForm", "UncountedSheetTexts", 2, "ssddsds"};
 inline constexpr UiTextRef kUncountedPlainSheetText{"NoForm", "UncountedSheetTexts", 3, "ssddd"};
 inline constexpr UiTextRef kMoreUncountedSheetsText{"NoForm", "UncountedSheetTexts", 4, "d"};
-// The answer view's success percentage, the sign placed as the language puts it.
-inline constexpr UiTextRef kScorePercentText{"NoForm", "ReadingListTexts", 5, "d"};
 // The progress dialog's text while a sitting's pupils are listed and scored:
 // "<exam> <info> - <sitting's date> hazırlanıyor…".
 inline constexpr UiTextRef kSittingListBuildText{"NoForm", "ProgressDialogTexts", 0, "s"};

@@ -5,6 +5,7 @@
 #include "report_model/frame_rules.h"
 #include "report_model/frame_texts.h"
 
+#include "model/percent_text.h"
 #include "model/ui_text_tables.h"
 #include "scoring/sheet_scoring.h"
 #include "scoring/statistics_formulas.h"
@@ -96,7 +97,7 @@ FrameModel FillItemsFrame(const ItemStats& row, int booklet, const ReportRequest
         if (n > 0) {
             const int p = 100 * value / n; // truncated, as the frame always showed it
             f.gauges[static_cast<std::size_t>(c)].progress = p;
-            f.item(Named("P", c))->caption = u"%" + IntText(p);
+            f.item(Named("P", c))->caption = PercentText(IntText(p));
         }
     }
     return f;

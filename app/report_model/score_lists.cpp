@@ -9,6 +9,7 @@
 #include "model/answer_codes.h"
 #include "model/exam_lookups.h"
 #include "model/number_text.h"
+#include "model/percent_text.h"
 #include "model/record_copies.h"
 #include "model/ui_text_tables.h"
 #include "model/utf.h"
@@ -149,8 +150,8 @@ void WriteCounts(GridModel& g, int col, const Counts& c, bool essays, bool perce
         g.cell(col, 2).text = u"-";
         return;
     }
-    std::u16string pct = u"%" + FixedNumber(c.net * 100 / total, 1, 2);
-    if (withOpen) pct += u" [%" + FixedNumber(c.points * 100 / c.open, 1, 2) + u"]";
+    std::u16string pct = PercentText(FixedNumber(c.net * 100 / total, 1, 2));
+    if (withOpen) pct += u" [" + PercentText(FixedNumber(c.points * 100 / c.open, 1, 2)) + u"]";
     g.cell(col, 2).text = pct;
 }
 

@@ -9,11 +9,10 @@ namespace {
 
 const FrameItem* Item(const FrameModel& f, std::string_view name) { return f.item(name); }
 
-// The percentage label's number: the text after its first "%".
+// The percentage label's number, on whichever side of it the language puts the sign.
 std::int32_t PercentValue(std::u16string_view caption)
 {
-    const std::size_t at = caption.find(u'%');
-    return LeadingInteger(at == std::u16string_view::npos ? caption : caption.substr(at + 1));
+    return LeadingInteger(caption.starts_with(u'%') ? caption.substr(1) : caption);
 }
 
 // One question frame of the item analysis, in the half chosen by `items`.

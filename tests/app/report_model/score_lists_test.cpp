@@ -6,11 +6,14 @@
 #include "support/temp_dir.h"
 
 #include "report_model/frame_rules.h"
+#include "report_model/item_frames.h"
+#include "report_model/item_stats.h"
 #include "report_model/score_list_pages.h"
 #include "report_model/score_lists.h"
 
 #include "model/database_load.h"
 #include "model/exam_lookups.h"
+#include "model/language_file.h"
 #include "model/number_text.h"
 #include "model/record_copies.h"
 #include "model/sitting_sheets.h"
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <span>
 #include <string>
@@ -361,6 +365,33 @@ TEST_F(RowFixture, EssayColumnsUseTheBracketedFormats)
     // The subsection's net carries the penalty: 5 - 2 / 4.
     EXPECT_EQ(g.text(3, 0), u" 4.50");
     EXPECT_EQ(g.text(5, 1), u"10-6-4") << "no open-ended count: plain formats";
+}
+
+// The percent sign goes where the chosen language puts it, in the score list
+// and in the item analysis alike.
+TEST_F(RowFixture, PercentagesAsTheLanguageWritesThem)
+{
+    struct Case {
+        const char* file;
+        const char16_t* scores;
+        const char16_t* item;
+    } cases[] = {
+        {"Language_en.xml", u"68.06% [175.00%]", u"66%"},
+        {"Language_tr.xml", u"%68.06 [%175.00]", u"%66"},
+    };
+    AppendEssayQuestion(exam, NewEssay());
+    exam->NumWPT = 4;
+    ItemStats two{};
+    two.question = 1;
+    two.key = u'A';
+    two.count[0] = 2;
+    two.empty = 1;
+    two.counted = 3;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / c.file));
+        EXPECT_EQ(row(0, 3, 1).grid("ScoresGrid")->text(1, 2), c.scores) << c.file;
+        EXPECT_EQ(FillItemsFrame(two, 0, ReportRequest{}, 0, 0).item("PA")->caption, c.item) << c.file;
+    }
 }
 
 TEST_F(RowFixture, ScopeHidesColumnsAndNamesShowTheRecords)

@@ -63,6 +63,7 @@ TEST_F(AnalysisExcel, ItemAnalysisFillsHalvesInPairsWithGaugePictures)
     ASSERT_NE(second, nullptr);
     for (const char* n : {"TC", "TD", "TE", "SC", "SD", "SE", "PC", "PD", "PE"}) second->item(n)->visible = false;
     second->item("PA")->caption = u"%37";
+    second->item("PB")->caption = u"42%";
     second->item("SA")->color = colours::kMaroon;
     ExcelRun run(env, "unused.xlsx");
     std::vector<const FrameModel*> ms;
@@ -83,6 +84,7 @@ TEST_F(AnalysisExcel, ItemAnalysisFillsHalvesInPairsWithGaugePictures)
     EXPECT_EQ(s.value(10, 9), CellValue(std::int32_t{LeadingInteger(CaptionOf(*second, "SA"))}));
     EXPECT_EQ(s.style(10, 9).fontColor, SheetColour(colours::kMaroon));
     EXPECT_EQ(s.value(11, 9), CellValue(std::int32_t{37}));
+    EXPECT_EQ(s.value(11, 10), CellValue(std::int32_t{42}));
     for (int c = 11; c <= 13; ++c)
         for (int r = 9; r <= 11; ++r) EXPECT_EQ(s.value(r, c), CellValue{}) << r << "," << c;
     EXPECT_EQ(s.style(9, 4).horizontal, HorizontalAlignment::Center);
