@@ -438,8 +438,26 @@ SelectPage BuildSelectPage(const SelectPageInputs& in, Exam* exam, ExamInstance*
 
 bool AsksForNoTickedRow(const ReportRequest& request, const std::vector<ReportId>& ticked)
 {
-    // Only the select page's "ticked" row asks with a group selector below 0.
-    return request.GroupSel < 0 && ticked.empty();
+    if (!ticked.empty()) return false;
+    // The rows below the "ticked" row inherit its selectors of -1 and set only
+    // their own: the selector the report reads tells the two apart.
+    switch (request.Kind) {
+    case 3:
+    case 7:
+        return request.StudentSel < 0;
+    case 2:
+    case 4:
+        return request.ClassSel < 0;
+    case 10:
+    case 22:
+        return request.ClassSel < 0 && request.SchoolSel <= 0;
+    case 11:
+    case 16:
+    case 25:
+        return request.SchoolSel < 0;
+    default:
+        return request.GroupSel < 0;
+    }
 }
 
 std::vector<ReportId> TickedRows(const std::vector<const FrameModel*>& frames)

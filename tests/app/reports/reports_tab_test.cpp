@@ -153,37 +153,41 @@ TEST_F(TabFixture, SelectPageRowsKeepThePdfFlagAndTickingFillsTheList)
 
 // The select page's row of the ticked rows, with no row ticked, says so
 // and builds nothing; with a row ticked it builds the report of that row.
+// A row of one item opens that item's report whether or not any is ticked,
+// though it carries the ticked row's other selectors.
 TEST_F(TabFixture, TheTickedRowsReportWithNothingTickedSaysSo)
 {
     const QString nothing = QString::fromStdU16String(Marker("NoForm", "SelectPageNotes", 0));
     ASSERT_FALSE(nothing.isEmpty());
-    for (const int sub : {3, 4, 11}) {
-        SCOPED_TRACE(sub);
+    for (const int sub : {3, 4, 11, 16, 22}) {
         for (const bool tick : {false, true}) {
-            QueueReport(reports->spine, [&](ReportRequest& r) {
-                r.Kind = 9;
-                r.SubKind = static_cast<std::int8_t>(sub);
-                r.ExamID = data.reportExam->EID;
-                r.InstanceID = data.instance->InstanceID;
-                r.MyExamID = 0;
-            });
-            reports->ReportTimerTimer();
-            const auto& rows = reports->ItemAnalysisReport->frames();
-            ASSERT_GT(rows.size(), 3u);
-            ReportFrame* ticked = rows[2];
-            ASSERT_EQ(ticked->model().fields.ItemId, 9999);
-            if (tick) rows[3]->setChecked("SelectedBox", true);
-            status.clear();
-            ticked->clickLink("ReportNameText");
-            ASSERT_TRUE(pending);
-            reports->ReportTimerTimer();
-            EXPECT_FALSE(pending);
-            if (tick) {
-                EXPECT_NE(status, nothing);
-                EXPECT_FALSE(reports->ItemAnalysisReport->frames().empty());
-            } else {
-                EXPECT_EQ(status, nothing);
-                EXPECT_TRUE(reports->ItemAnalysisReport->frames().empty());
+            for (const bool itemRow : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "sub " << sub << " tick " << tick << " item row " << itemRow);
+                QueueReport(reports->spine, [&](ReportRequest& r) {
+                    r.Kind = 9;
+                    r.SubKind = static_cast<std::int8_t>(sub);
+                    r.ExamID = data.reportExam->EID;
+                    r.InstanceID = data.instance->InstanceID;
+                    r.MyExamID = 0;
+                });
+                reports->ReportTimerTimer();
+                const auto& rows = reports->ItemAnalysisReport->frames();
+                ASSERT_GT(rows.size(), 3u);
+                ASSERT_EQ(rows[2]->model().fields.ItemId, 9999);
+                ReportFrame* clicked = itemRow ? rows[3] : rows[2];
+                if (tick) rows[3]->setChecked("SelectedBox", true);
+                status.clear();
+                clicked->clickLink("ReportNameText");
+                ASSERT_TRUE(pending);
+                reports->ReportTimerTimer();
+                EXPECT_FALSE(pending);
+                if (tick || itemRow) {
+                    EXPECT_NE(status, nothing);
+                    EXPECT_FALSE(reports->ItemAnalysisReport->frames().empty());
+                } else {
+                    EXPECT_EQ(status, nothing);
+                    EXPECT_TRUE(reports->ItemAnalysisReport->frames().empty());
+                }
             }
         }
     }
