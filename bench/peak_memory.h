@@ -1,8 +1,11 @@
 #pragma once
-// The process's peak resident memory so far, and its split of time between
+// The process's resident memory now and its peak so far, and its split of time between
 // its own work and the kernel's (page faults), for the benchmarks' counters.
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 
 namespace zembrik::bench {
 
@@ -11,6 +14,15 @@ inline double PeakRssMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The process's resident memory now.
+inline double RssMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    double size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 // User and system CPU time and minor page faults since it was made.

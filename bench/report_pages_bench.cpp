@@ -199,6 +199,21 @@ void BM_InstitutionFullReportModels(benchmark::State& state)
 }
 BENCHMARK(BM_InstitutionFullReportModels)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The history and pending flag a page's links run with.
+struct Spine {
+    RecordList<ReportRequest> history;
+    bool pending = false;
+    ReportSpine spine;
+
+    Spine()
+    {
+        spine.history = &history;
+        spine.pending = &pending;
+    }
+    Spine(const Spine&) = delete;
+    Spine& operator=(const Spine&) = delete;
+};
+
 // The page of `kind` for the 1,500 students, built and placed on a shown page.
 std::vector<PageFrame> BuildPage(const Data& d, int kind)
 {
@@ -251,11 +266,7 @@ void BM_PageBuiltAndShown(benchmark::State& state)
     ReportPage page;
     page.resize(1200, 800);
     page.show();
-    RecordList<ReportRequest> history;
-    bool pending = false;
-    ReportSpine spine;
-    spine.history = &history;
-    spine.pending = &pending;
+    Spine spine;
     std::size_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -264,7 +275,7 @@ void BM_PageBuiltAndShown(benchmark::State& state)
         state.ResumeTiming();
         {
             const ReportPage::Placement placing(page);
-            PlaceReportFrames(&page, BuildPage(d, kind), spine, 0);
+            PlaceReportFrames(&page, BuildPage(d, kind), spine.spine, 0);
         }
         QApplication::processEvents();
         frames = page.frames().size();
@@ -352,6 +363,56 @@ BENCHMARK(BM_WholeRollModels)
     ->Args({10000, 3})
     ->Args({100000, 15})
     ->Args({100000, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Args: pupils, kind (3 every card, 24 the first section's detail of every
+// pupil). The page placed on a report page and then cleared, as the next
+// page replaces it: the resident memory with the page and after it, and
+// the time the clear takes.
+void BM_PageReleased(benchmark::State& state)
+{
+    const Data& d = DataOf(PresetOfSize(state.range(0)));
+    const int kind = static_cast<int>(state.range(1));
+    ReportPage page;
+    Spine spine;
+    double held = 0, released = 0, clearMs = 0;
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        ReportInputs in = d.in;
+        ReportRequest r = d.request(kind);
+        std::vector<PageFrame> built;
+        if (kind == 3) {
+            for (const Scan* s = d.instance->scans.head; s != nullptr; s = s->next)
+                in.listedIds.push_back({s->SID, 0, 0});
+            r.StudentSel = 0;
+            built = BuildStudentCardReport(in, d.exam, d.instance, false, r, 0).frames;
+        } else {
+            if (d.exam->sectionMap == nullptr) d.exam->sectionMap = BuildSubsectionMap(d.exam);
+            r.NodeID = d.exam->sectionMap->firstRoot->ID;
+            built = BuildDetailReport(in, TreeMapKind::Subsections, d.exam, d.instance, r, 0).frames;
+        }
+        {
+            const ReportPage::Placement placing(page);
+            PlaceReportFrames(&page, std::move(built), spine.spine, 0);
+        }
+        frames = page.frames().size();
+        held = bench::RssMiB();
+        const auto start = std::chrono::steady_clock::now();
+        page.clearPage();
+        clearMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        released = bench::RssMiB();
+    }
+    state.counters["clear_ms"] = clearMs;
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["rss_with_page_mib"] = held;
+    state.counters["rss_released_mib"] = released;
+}
+BENCHMARK(BM_PageReleased)
+    ->Args({10000, 3})
+#ifdef ZEMBRIK_BENCH_LARGE
+    ->Args({100000, 24})
+#endif
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -891,12 +952,8 @@ void BM_PrintSchoolScoreListToPdf(benchmark::State& state)
 {
     const Data& d = DataOf(datagen::Preset::ReportBench);
     ReportPage page;
-    RecordList<ReportRequest> history;
-    bool pending = false;
-    ReportSpine spine;
-    spine.history = &history;
-    spine.pending = &pending;
-    PlaceReportFrames(&page, BuildPage(d, 11), spine, 0);
+    Spine spine;
+    PlaceReportFrames(&page, BuildPage(d, 11), spine.spine, 0);
     int rows = 0;
     for (const FrameModel* f : page.models()) rows += f->className == "TScoresFrame" ? 1 : 0;
     QTemporaryDir dir;

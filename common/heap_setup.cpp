@@ -97,6 +97,17 @@ void PrepareHeapForLargeStores()
 
 bool HeapSetUpApplies() { return kOwnAllocator; }
 
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+bool ReturnFreedHeap(std::size_t inUse, std::size_t atLeast)
+{
+    if (!kOwnAllocator) return false;
+    const std::size_t now = HeapInUse();
+    if (now > inUse || inUse - now < atLeast) return false;
+    malloc_trim(0);
+    return true;
+}
+
 void EndLargeStoreLoad()
 {
     RequireMainThread("the heap set-up for large stores");

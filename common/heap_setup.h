@@ -4,6 +4,8 @@
 // documents. Where a first touch of a 4 KiB page is dear (virtual machines),
 // those page faults cost more than the reading itself.
 
+#include <cstddef>
+
 namespace zembrik {
 
 // Called first thing in main, and by LargeStoreLoad before each large read:
@@ -18,6 +20,16 @@ void PrepareHeapForLargeStores();
 // that builds many small short-lived objects (reports) pays for huge-page
 // faults there instead of gaining from them.
 void EndLargeStoreLoad();
+
+// Where a large piece of work has just been let go (a report page of many
+// thousand frames): when at least `atLeast` bytes were freed since `inUse`
+// was read, the heap's free memory goes back to the system, which the
+// set-up above otherwise keeps for the next build. Called at that one
+// point, not on each free, so the builds keep the speed the set-up buys.
+// Whether it gave memory back.
+bool ReturnFreedHeap(std::size_t inUse, std::size_t atLeast);
+// The bytes the heap has handed out and not had back, for the above.
+std::size_t HeapInUse();
 
 // Whether the set-up reaches the heap: not under a sanitizer, whose allocator
 // keeps a heap of its own.

@@ -15,7 +15,9 @@
 #include "scoring/statistics_formulas.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <span>
 #include <utility>
 
 namespace zembrik {
@@ -334,13 +336,20 @@ StackedPage BuildDetailReport(const ReportInputs& in, TreeMapKind mapKind, Exam*
     std::vector<std::pair<double, int>> sorted;
     sorted.reserve(ids.size());
     BuildCount count(static_cast<int>(ids.size()));
-    for (int id : ids) {
-        count.Step();
-        Row r;
-        r.student = index->student(id);
-        r.cell = fns.student(*node, index->eval(id));
-        sorted.emplace_back(Success(r.cell, *exam), static_cast<int>(rows.size()));
-        rows.push_back(r);
+    std::array<const Eval*, kEvalCellsBatch> evals{};
+    for (std::size_t first = 0; first < ids.size(); first += evals.size()) {
+        const std::size_t batch = std::min(evals.size(), ids.size() - first);
+        for (std::size_t k = 0; k < batch; ++k) evals[k] = index->eval(ids[first + k]);
+        FetchEvalCells(std::span(evals.data(), batch),
+                       mapKind == TreeMapKind::Topics ? EvalCells::Topics : EvalCells::Subsections);
+        for (std::size_t k = 0; k < batch; ++k) {
+            count.Step();
+            Row r;
+            r.student = index->student(ids[first + k]);
+            r.cell = fns.student(*node, evals[k]);
+            sorted.emplace_back(Success(r.cell, *exam), static_cast<int>(rows.size()));
+            rows.push_back(r);
+        }
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -380,9 +389,16 @@ StackedPage BuildDetailReport(const ReportInputs& in, TreeMapKind mapKind, Exam*
     page.add(FillTopicDetailHeaderFrame(page.bottom, 0, scope, request, colours::kInfoBk, *exam, userType));
     const double threshold = cls != nullptr ? classSuccess : school != nullptr ? schoolSuccess : generalSuccess;
     const int n = static_cast<int>(sorted.size());
+    auto placeOf = [&](int step) { return request.OrderOption == 0 ? step : n - 1 - step; };
+    auto rowAt = [&](int step) -> const Row& {
+        return rows[static_cast<std::size_t>(sorted[static_cast<std::size_t>(placeOf(step))].second)];
+    };
+    constexpr int kAhead = static_cast<int>(kFetchAhead);
     for (int step = 0; step < n; ++step) {
-        const int k = request.OrderOption == 0 ? step : n - 1 - step;
-        const Row& r = rows[static_cast<std::size_t>(sorted[static_cast<std::size_t>(k)].second)];
+        // In order of success the pupils' records are read at random.
+        if (step + kAhead < n) FetchStudent(rowAt(step + kAhead).student, true);
+        const int k = placeOf(step);
+        const Row& r = rowAt(step);
         if (r.student == nullptr) continue;
         page.add(FillTopicDetailFrame(lists, page.bottom, 0, threshold, scope,
                                       k % 2 == 0 ? colours::kWhite : colours::kBtnFace, request, *r.student, r.cell,

@@ -3,6 +3,7 @@
 #include "model/sitting_sheets.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <type_traits>
@@ -367,6 +368,44 @@ EvalGeneral* EvalGeneralOf(const RecordIndex* index, const ExamInstance* instanc
 {
     return index != nullptr && index->of(instance) ? index->evalGeneral(groupKey, sectionId)
                                                    : FindEvalGeneral(instance, groupKey, sectionId);
+}
+
+void FetchEvalCells(std::span<const Eval* const> evals, EvalCells cells)
+{
+    std::array<const EvalSect*, kEvalCellsBatch> sections{};
+    const std::size_t n = std::min(evals.size(), sections.size());
+    for (std::size_t k = 0; k < n; ++k) sections[k] = evals[k] != nullptr ? evals[k]->sections.head : nullptr;
+    // The cell lists' heads, then their links, a step each in turn.
+    thread_local std::vector<const EvalSubSect*> subsects;
+    thread_local std::vector<const EvalTopic*> topics;
+    subsects.clear();
+    topics.clear();
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            const EvalSect* r = sections[k];
+            if (r == nullptr) continue;
+            // Its id and counts; its links are read here.
+            __builtin_prefetch(r);
+            __builtin_prefetch(&r->Correct);
+            if (cells == EvalCells::Subsections && r->subsects.head != nullptr) subsects.push_back(r->subsects.head);
+            if (cells == EvalCells::Topics && r->topics.head != nullptr) topics.push_back(r->topics.head);
+            sections[k] = r->next;
+            more = more || r->next != nullptr;
+        }
+    }
+    auto follow = [](auto& cells) {
+        for (bool more = true; more;) {
+            more = false;
+            for (auto& c : cells) {
+                if (c == nullptr) continue;
+                c = c->next;
+                more = more || c != nullptr;
+            }
+        }
+    };
+    follow(subsects);
+    follow(topics);
 }
 
 RecordIndexPtr IndexFor(const RecordIndexPtr& given, const ListRegistry& lists, const ExamInstance* instance)

@@ -225,6 +225,15 @@ inline void FetchFirstSection(const Eval* eval)
     __builtin_prefetch(at + 64);
 }
 
+// Brings the section records of `evals` and their topic or subsection cells
+// into the cache, for a walk of each pupil's cells that follows. The links
+// are followed for all the pupils side by side, a step each in turn, so the
+// loads of a step overlap; a walk of one pupil after another waits for each
+// link. A batch at a time, so the records are still cached when read.
+enum class EvalCells : std::uint8_t { Subsections, Topics };
+void FetchEvalCells(std::span<const Eval* const> evals, EvalCells cells);
+inline constexpr std::size_t kEvalCellsBatch = 16;
+
 // `given` when it was made for these lists and sitting, else a new index.
 RecordIndexPtr IndexFor(const RecordIndexPtr& given, const ListRegistry& lists, const ExamInstance* instance);
 

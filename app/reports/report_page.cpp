@@ -2,6 +2,8 @@
 
 #include "report_model/build_steps.h"
 
+#include "common/heap_setup.h"
+
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -49,11 +51,15 @@ ReportFrame* ReportPage::addFrame(FrameModel model, std::function<void(ReportFra
 
 void ReportPage::clearPage()
 {
+    const std::size_t held = HeapInUse();
     for (ReportFrame* f : frames_) {
         delete f->widget();
         delete f;
     }
     frames_.clear();
+    // The heap keeps what a page of a hundred thousand pupils freed (gigabytes)
+    // unless told once here.
+    ReturnFreedHeap(held, kReturnedAfter);
     incomplete_ = false;
     whyIncomplete_.clear();
     needed_ = QSize(1, 1);

@@ -15,6 +15,7 @@
 #include <QAbstractScrollArea>
 #include <QString>
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -30,8 +31,10 @@ public:
     // (at once, or at the end of the placement in progress). `onWidget`
     // gives each widget built for the frame its live parts.
     ReportFrame* addFrame(FrameModel model, std::function<void(ReportFrameWidget&)> onWidget = {});
-    // Destroys every frame of the page.
+    // Destroys every frame of the page. When they held at least
+    // kReturnedAfter bytes, the freed memory goes back to the system.
     void clearPage();
+    static constexpr std::size_t kReturnedAfter = std::size_t{64} << 20;
     // The build stopped part way for this reason: the page stays to be read
     // but does not print as if whole. A cleared page is whole again.
     void setIncomplete(QString reason)

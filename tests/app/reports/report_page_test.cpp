@@ -5,13 +5,18 @@
 
 #include "reports/report_page.h"
 
+#include "common/heap_setup.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <string>
 
 namespace zembrik {
@@ -215,6 +220,42 @@ TEST(ReportPageHeight, FramesBeyondTheWidgetLimitAreReachedByScrolling)
     QTest::keyClick(&page, Qt::Key_End);
     EXPECT_TRUE(page.frames()[2]->isVisible());
     EXPECT_FALSE(page.frames()[1]->isVisible());
+}
+
+long long ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// The program's heap keeps what it frees, for the speed of the next build;
+// a page that held more than kReturnedAfter gives it back to the system when
+// it is cleared for the next one.
+TEST(ReportPageMemory, AClearedLargePageGivesItsMemoryBack)
+{
+    if (!HeapSetUpApplies()) GTEST_SKIP() << "a sanitizer's allocator keeps its own heap";
+    PrepareHeapForLargeStores();
+    test::QtApp app;
+    ReportPage page;
+    constexpr std::size_t kCaption = std::size_t{48} << 10; // 96 KiB of text a frame
+    constexpr std::size_t kHeld = 2 * ReportPage::kReturnedAfter;
+    const auto held = static_cast<long long>(kHeld);
+    const auto rows = static_cast<int>(kHeld / (kCaption * sizeof(char16_t)));
+    const long long before = ResidentBytes();
+    {
+        const ReportPage::Placement placing(page);
+        for (int i = 0; i < rows; ++i) {
+            FrameModel m = Row(i);
+            m.items.front().caption.assign(kCaption, static_cast<char16_t>(u'a' + i % 26));
+            page.addFrame(std::move(m));
+        }
+    }
+    const long long withPage = ResidentBytes();
+    ASSERT_GT(withPage - before, held * 9 / 10);
+    page.clearPage();
+    EXPECT_LT(ResidentBytes(), withPage - held * 3 / 4);
 }
 
 } // namespace
