@@ -211,46 +211,9 @@ private:
         t.source = &block;
         t.x = indent;
         t.width = std::max(0.0, width - indent);
-
-        // Every "\r", "\n" or "\r\n" ends a line; the last end opens no line.
         std::string text;
-        PangoAttrList* attrs = pango_attr_list_new();
-        for (const TextRun& run : block.runs) {
-            const auto start = static_cast<guint>(text.size());
-            for (std::size_t i = 0; i < run.text.size(); ++i) {
-                const char ch = run.text[i];
-                if (ch == '\r') {
-                    text += '\n';
-                    if (i + 1 < run.text.size() && run.text[i + 1] == '\n') ++i;
-                } else {
-                    text += ch;
-                }
-            }
-            const auto end = static_cast<guint>(text.size());
-            PangoAttribute* font = pango_attr_font_desc_new(d_.Describe(run.font));
-            font->start_index = start;
-            font->end_index = end;
-            pango_attr_list_insert(attrs, font);
-            PangoAttribute* colour = pango_attr_foreground_new(static_cast<guint16>(run.font.color.r * 257),
-                                                               static_cast<guint16>(run.font.color.g * 257),
-                                                               static_cast<guint16>(run.font.color.b * 257));
-            colour->start_index = start;
-            colour->end_index = end;
-            pango_attr_list_insert(attrs, colour);
-            if (!run.link.empty()) t.links.push_back({static_cast<int>(start), static_cast<int>(end), run.link});
-        }
-        if (!text.empty() && text.back() == '\n') text.pop_back();
-
-        t.layout = pango_layout_new(d_.context);
-        if (!block.runs.empty()) pango_layout_set_font_description(t.layout, d_.Describe(block.runs.front().font));
-        pango_layout_set_width(t.layout, std::max(1, static_cast<int>(t.width * PANGO_SCALE)));
-        pango_layout_set_wrap(t.layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_alignment(t.layout, block.align == Align::Right    ? PANGO_ALIGN_RIGHT
-                                             : block.align == Align::Center ? PANGO_ALIGN_CENTER
-                                                                            : PANGO_ALIGN_LEFT);
-        pango_layout_set_text(t.layout, text.data(), static_cast<int>(text.size()));
-        pango_layout_set_attributes(t.layout, attrs);
-        pango_attr_list_unref(attrs);
+        t.layout = d_.NewLayout(block, t.width, &text, &t.links);
+        t.shows = text.find_first_not_of(" \n\t") != std::string::npos;
 
         PangoLayoutIter* it = pango_layout_get_iter(t.layout);
         do {
@@ -267,6 +230,22 @@ private:
         } while (pango_layout_iter_next_line(it));
         pango_layout_iter_free(it);
         if (!t.lines.empty()) t.height = t.lines.back().top + t.lines.back().height - t.lines.front().top;
+
+        for (std::size_t span = 0; span < t.links.size(); ++span) {
+            for (std::size_t k = 0; k < t.lines.size(); ++k) {
+                int* ranges = nullptr;
+                int count = 0;
+                pango_layout_line_get_x_ranges(t.lines[k].line, t.links[span].start, t.links[span].end, &ranges,
+                                               &count);
+                for (int r = 0; r < count; ++r) {
+                    const std::ptrdiff_t at = 2 * static_cast<std::ptrdiff_t>(r);
+                    const double a = FromPango(ranges[at]), b = FromPango(ranges[at + 1]);
+                    if (b - a > kEps) t.linkPieces.push_back({span, static_cast<int>(k), a, b});
+                }
+                g_free(ranges);
+            }
+        }
+        if (!d_.KeepsLayouts()) d_.LetGo(t);
         return &t;
     }
 
@@ -311,12 +290,7 @@ public:
         if (const auto* fill = std::get_if<FillOp>(&op)) return fill->w > kEps && fill->h > kEps;
         if (const auto* border = std::get_if<BorderOp>(&op))
             return border->left >= 0 || border->top >= 0 || border->right >= 0 || border->bottom >= 0;
-        if (const auto* text = std::get_if<TextOp>(&op)) {
-            const char* chars = text->text->layout ? pango_layout_get_text(text->text->layout) : "";
-            for (const char* c = chars; *c != '\0'; ++c)
-                if (*c != ' ' && *c != '\n' && *c != '\t') return true;
-            return false;
-        }
+        if (const auto* text = std::get_if<TextOp>(&op)) return text->text->shows;
         return true;
     }
 
@@ -330,7 +304,7 @@ public:
         destinations.resize(m.destinations);
     }
 
-    Placed Text(const TextBox& t, const TextCont* cont, double x, double y, double avail, bool pageTop)
+    Placed Text(TextBox& t, const TextCont* cont, double x, double y, double avail, bool pageTop)
     {
         const int n = static_cast<int>(t.lines.size());
         const int s = cont ? cont->line : 0;
@@ -355,20 +329,16 @@ public:
         }
         Record(t.source, x + t.x + left, y, right - left, used, i - s);
 
-        for (const LinkSpan& span : t.links) {
-            for (int k = s; k < i; ++k) {
-                int* ranges = nullptr;
-                int count = 0;
-                pango_layout_line_get_x_ranges(t.lines[k].line, span.start, span.end, &ranges, &count);
-                for (int r = 0; r < count; ++r) {
-                    const std::ptrdiff_t at = 2 * static_cast<std::ptrdiff_t>(r);
-                    const double a = FromPango(ranges[at]), b = FromPango(ranges[at + 1]);
-                    if (b - a <= kEps) continue;
-                    d_.links.push_back(
-                        {page, x + t.x + a, y + t.lines[k].top - top0, b - a, t.lines[k].height, span.target, {}});
-                }
-                g_free(ranges);
-            }
+        for (const LinkPiece& piece : t.linkPieces) {
+            if (piece.line < s || piece.line >= i) continue;
+            const LineInfo& line = t.lines[static_cast<std::size_t>(piece.line)];
+            d_.links.push_back({page,
+                                x + t.x + piece.left,
+                                y + line.top - top0,
+                                piece.right - piece.left,
+                                line.height,
+                                t.links[piece.span].target,
+                                {}});
         }
         return {used, i < n ? Make(TextCont{i}) : nullptr, true};
     }
@@ -662,6 +632,76 @@ PangoFontDescription* LayoutData::Describe(const Font& font)
     return it->second;
 }
 
+PangoLayout* LayoutData::NewLayout(const TextBlock& block, double width, std::string* textOut,
+                                   std::vector<LinkSpan>* links)
+{
+    // Every "\r", "\n" or "\r\n" ends a line; the last end opens no line.
+    std::string text;
+    PangoAttrList* attrs = pango_attr_list_new();
+    for (const TextRun& run : block.runs) {
+        const auto start = static_cast<guint>(text.size());
+        for (std::size_t i = 0; i < run.text.size(); ++i) {
+            const char ch = run.text[i];
+            if (ch == '\r') {
+                text += '\n';
+                if (i + 1 < run.text.size() && run.text[i + 1] == '\n') ++i;
+            } else {
+                text += ch;
+            }
+        }
+        const auto end = static_cast<guint>(text.size());
+        PangoAttribute* font = pango_attr_font_desc_new(Describe(run.font));
+        font->start_index = start;
+        font->end_index = end;
+        pango_attr_list_insert(attrs, font);
+        PangoAttribute* colour = pango_attr_foreground_new(static_cast<guint16>(run.font.color.r * 257),
+                                                           static_cast<guint16>(run.font.color.g * 257),
+                                                           static_cast<guint16>(run.font.color.b * 257));
+        colour->start_index = start;
+        colour->end_index = end;
+        pango_attr_list_insert(attrs, colour);
+        if (links && !run.link.empty()) links->push_back({static_cast<int>(start), static_cast<int>(end), run.link});
+    }
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+
+    PangoLayout* layout = pango_layout_new(context);
+    if (!block.runs.empty()) pango_layout_set_font_description(layout, Describe(block.runs.front().font));
+    pango_layout_set_width(layout, std::max(1, static_cast<int>(width * PANGO_SCALE)));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, block.align == Align::Right    ? PANGO_ALIGN_RIGHT
+                                       : block.align == Align::Center ? PANGO_ALIGN_CENTER
+                                                                      : PANGO_ALIGN_LEFT);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    ++liveLayouts_;
+    if (textOut) *textOut = std::move(text);
+    return layout;
+}
+
+bool LayoutData::Shape(TextBox& t)
+{
+    if (t.layout) return true;
+    t.layout = NewLayout(*t.source, t.width);
+    std::size_t k = 0;
+    PangoLayoutIter* it = pango_layout_get_iter(t.layout);
+    do {
+        if (k < t.lines.size()) t.lines[k].line = pango_layout_iter_get_line_readonly(it);
+        ++k;
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    return k == t.lines.size();
+}
+
+void LayoutData::LetGo(TextBox& t)
+{
+    if (!t.layout) return;
+    g_object_unref(t.layout);
+    t.layout = nullptr;
+    --liveLayouts_;
+    for (LineInfo& line : t.lines) line.line = nullptr;
+}
+
 LaidOutDocument::LaidOutDocument(std::unique_ptr<LayoutData> data) : data_(std::move(data)) {}
 LaidOutDocument::~LaidOutDocument() = default;
 int LaidOutDocument::pageCount() const { return static_cast<int>(data_->pages.size()); }
@@ -695,6 +735,7 @@ struct SectionFlow::State {
     CellBox* first = nullptr; // the header as the first ordinary row
     CellBox* last = nullptr;  // the footer as the last one
     double bodyTop = 0, bodyBottom = 0;
+    std::function<void()> pageDone;
     std::string error;
 
     void NewPage()
@@ -718,6 +759,7 @@ struct SectionFlow::State {
             // A page that gets nothing drawn on it (blank lines that open a
             // section or end one) is not kept.
             place->DropPageIfBlank(begun);
+            if (pageDone) pageDone();
             rest = r.rest;
         } while (rest);
         return true;
@@ -766,6 +808,7 @@ SectionFlow::SectionFlow(const PdfDocument& document, LayoutData& data) : d_(dat
     (repeatFooter ? s->footer : s->last) = footer;
     s_ = std::move(s);
     keptTexts_ = d_.texts.size();
+    for (TextBox& t : d_.texts) t.repeated = true;
 }
 
 SectionFlow::~SectionFlow() = default;
@@ -806,11 +849,15 @@ std::vector<std::pair<std::string, Destination>> SectionFlow::TakeDestinations()
 
 void SectionFlow::ReleaseSection()
 {
-    for (std::size_t i = keptTexts_; i < d_.texts.size(); ++i)
-        if (d_.texts[i].layout) g_object_unref(d_.texts[i].layout);
+    for (std::size_t i = keptTexts_; i < d_.texts.size(); ++i) d_.LetGo(d_.texts[i]);
     d_.texts.resize(keptTexts_);
     d_.placements.clear();
     d_.links.clear();
+}
+
+void SectionFlow::OnPageDone(std::function<void()> done)
+{
+    if (s_) s_->pageDone = std::move(done);
 }
 
 LayoutResult LayOut(const PdfDocument& document)

@@ -7,7 +7,9 @@
 
 #include <pango/pangocairo.h>
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <variant>
@@ -15,7 +17,7 @@
 namespace zembrik::pdf {
 
 struct LineInfo {
-    PangoLayoutLine* line = nullptr; // owned by the layout
+    PangoLayoutLine* line = nullptr; // owned by the layout; none while it is let go
     double top = 0, height = 0, baseline = 0, x = 0, width = 0;
 };
 
@@ -24,13 +26,25 @@ struct LinkSpan {
     std::string target;
 };
 
+// Where a link's text lies on one of the text's lines.
+struct LinkPiece {
+    std::size_t span = 0;
+    int line = 0;
+    double left = 0, right = 0;
+};
+
 struct TextBox {
     const TextBlock* source = nullptr;
+    // Needed only to draw: the measures below outlive it, and LayoutData
+    // shapes the text again when it was let go.
     PangoLayout* layout = nullptr;
     double x = 0; // indent inside the cell
     double width = 0, height = 0;
+    bool shows = false;    // anything but blanks
+    bool repeated = false; // in the header or footer of every page
     std::vector<LineInfo> lines;
     std::vector<LinkSpan> links;
+    std::vector<LinkPiece> linkPieces;
 };
 
 struct FillOp {
@@ -42,7 +56,7 @@ struct BorderOp {
     double left = -1, top = -1, right = -1, bottom = -1; // thickness, or below 0 for none
 };
 struct TextOp {
-    const TextBox* text = nullptr;
+    TextBox* text = nullptr;
     int firstLine = 0, endLine = 0;
     double x = 0, y = 0; // top-left of the fragment's first line box
 };
@@ -78,7 +92,22 @@ struct LayoutData {
 
     PangoFontDescription* Describe(const Font& font);
 
+    // How many texts keep the layout they were measured with until they are
+    // drawn; the others are shaped again for their page. A section of a
+    // hundred thousand cells would otherwise hold them all at once.
+    std::size_t keptLayouts = SIZE_MAX;
+    // Makes the text's layout when it has none; false when pango breaks
+    // its lines otherwise than when it was measured.
+    bool Shape(TextBox& text);
+    void LetGo(TextBox& text);
+    // A layout of the block's runs at the width; its text and link spans
+    // when asked for.
+    PangoLayout* NewLayout(const TextBlock& block, double width, std::string* text = nullptr,
+                           std::vector<LinkSpan>* links = nullptr);
+    bool KeepsLayouts() const { return liveLayouts_ <= keptLayouts; }
+
 private:
+    std::size_t liveLayouts_ = 0;
     std::unordered_map<std::string, PangoFontDescription*> fonts_;
 };
 
@@ -107,6 +136,11 @@ public:
     // Forgets the texts, placements and links of the sections placed so
     // far, once their pages are written; the header and footer stay.
     void ReleaseSection();
+    // Called as soon as a page of a section is final, before the next one
+    // is begun: its pages can be written and let go while the section is
+    // still being placed. The links, placements and destinations of those
+    // pages are the callee's to take; the page list keeps its length.
+    void OnPageDone(std::function<void()> done);
 
 private:
     struct State;

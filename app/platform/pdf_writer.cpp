@@ -120,6 +120,7 @@ private:
         cairo_set_source_rgb(cr_, 0, 0, 0);
         for (int k = op.firstLine; k < op.endLine; ++k) {
             const LineInfo& line = lines[static_cast<std::size_t>(k)];
+            if (line.line == nullptr) continue;
             cairo_move_to(cr_, op.x + line.x, op.y + line.baseline - top);
             pango_cairo_show_layout_line(cr_, line.line);
         }
@@ -435,11 +436,15 @@ struct PdfFileStream::Impl {
             return false;
         }
         data = std::make_unique<LayoutData>();
+        // About 30 MB of shaped text; a longer section's cells are shaped
+        // again when their page is drawn.
+        data->keptLayouts = 20000;
         flow.emplace(document, *data);
         if (!flow->error().empty()) {
             Fail("cannot lay out", flow->error());
             return false;
         }
+        flow->OnPageDone([this] { DrawPages(); });
         CollectPictures(document.header(), kept);
         CollectPictures(document.footer(), kept);
         // Whether links come is not known yet; the document element costs
@@ -448,8 +453,9 @@ struct PdfFileStream::Impl {
         return true;
     }
 
-    // Draws the pages laid out since the last call and lets go of them.
-    void WritePages()
+    // Draws the pages laid out since the last call and lets go of them and
+    // of the texts that end on them.
+    void DrawPages()
     {
         const std::size_t from = written;
         std::vector<PageMarks> marks(data->pages.size() - from);
@@ -461,10 +467,25 @@ struct PdfFileStream::Impl {
             if (link.page >= static_cast<int>(from))
                 marks[static_cast<std::size_t>(link.page) - from].links.push_back(&link);
         for (std::size_t i = from; i < data->pages.size(); ++i) {
+            std::vector<PageOp>& ops = data->pages[i].ops;
+            for (PageOp& op : ops)
+                if (const auto* text = std::get_if<TextOp>(&op); text && !data->Shape(*text->text) && error.empty())
+                    Fail("cannot make", "a text is broken into other lines than it was measured in");
             output->Draw(data->pages[i], marks[i - from]);
-            std::vector<PageOp>().swap(data->pages[i].ops);
+            for (PageOp& op : ops)
+                if (const auto* text = std::get_if<TextOp>(&op);
+                    text && !text->text->repeated && text->endLine == static_cast<int>(text->text->lines.size()))
+                    data->LetGo(*text->text);
+            std::vector<PageOp>().swap(ops);
         }
         written = data->pages.size();
+        data->links.clear();
+        data->placements.clear();
+    }
+
+    void WritePages()
+    {
+        DrawPages();
         output->ReleasePictures(kept);
         flow->ReleaseSection();
     }
@@ -498,7 +519,7 @@ std::string PdfFileStream::Take(const PdfDocument& document, const RenderCell& s
     if (!s.error.empty() || !s.Start(document)) return s.error;
     if (!s.flow->Place(section)) return s.Fail("cannot lay out", s.flow->error());
     s.WritePages();
-    return {};
+    return s.error;
 }
 
 PdfResult PdfFileStream::Finish(PdfDocument& document)
@@ -509,6 +530,7 @@ PdfResult PdfFileStream::Finish(PdfDocument& document)
     if (!s.Start(document)) return {false, s.error};
     if (!s.flow->End()) return {false, s.Fail("cannot lay out", s.flow->error())};
     s.WritePages();
+    if (!s.error.empty()) return {false, s.error};
     const std::string made = s.output->Finish();
     if (!made.empty()) return {false, s.Fail("cannot make", made)};
     if (!s.buffer.empty()) s.Spill();
@@ -522,18 +544,28 @@ struct PdfPageCounter::Impl {
     {
         if (flow) return error.empty();
         data = std::make_unique<LayoutData>();
+        // Nothing is drawn: a text is let go as soon as it is measured.
+        data->keptLayouts = 0;
         flow.emplace(document, *data);
         if (!flow->error().empty()) error = flow->error();
+        flow->OnPageDone([this] { DropPages(); });
         return error.empty();
     }
 
     // Lets go of what the pages laid out since the last call draw, as the
     // stream does once it has written them; the pages stay counted.
-    void Drop()
+    void DropPages()
     {
         for (std::size_t i = dropped; i < data->pages.size(); ++i) std::vector<PageOp>().swap(data->pages[i].ops);
         dropped = data->pages.size();
         flow->TakeDestinations();
+        data->links.clear();
+        data->placements.clear();
+    }
+
+    void Drop()
+    {
+        DropPages();
         flow->ReleaseSection();
     }
 

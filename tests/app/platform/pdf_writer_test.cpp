@@ -375,6 +375,75 @@ TEST(PdfWriter, AStreamedDocumentIsTheOneWrittenWhole)
     EXPECT_EQ(static_cast<int>(objectsOnPage.size()), pages);
 }
 
+// One section of more cells than a stream keeps shaped at once, so that its
+// pages are written while it is placed and its later texts are shaped again
+// for their page: links in every hundredth row, a last cell taller than a
+// page, and a destination at the section's end.
+void FillLongSection(PdfDocument& doc)
+{
+    doc.Header().AddText("Kurum Puan Listesi", TextFont(12), Align::Center);
+    RenderCell& section = *doc.Section(0).cell;
+    section.linkName = "baş";
+    auto table = std::make_shared<RenderTable>(std::vector<double>{60, 200, 80});
+    table->hasHeader = true;
+    constexpr int kRows = 7200;
+    for (int r = 0; r < kRows; ++r) {
+        table->Cell(0, r).cell->AddText(std::to_string(r), TextFont());
+        table->Cell(1, r).cell->AddText("Öğrenci " + std::to_string(r), TextFont(), Align::Left,
+                                        r % 100 == 1 ? "son" : "");
+        table->Cell(2, r).cell->AddText(r % 100 == 50 ? "başa" : "ılık", TextFont(), Align::Right,
+                                        r % 100 == 50 ? "baş" : "");
+    }
+    std::string tall;
+    for (int line = 0; line < 120; ++line) tall += "uzun satır " + std::to_string(line) + "\r";
+    table->Cell(1, kRows).cell->AddText(tall, TextFont());
+    section.AddParagraph().AddItem(0, 0, table);
+    section.AddParagraph().linkName = "son";
+}
+
+TEST(PdfWriter, ASectionLongerThanTheTextsKeptShapedIsWrittenAsWhole)
+{
+    zembrik::test::TempWorkDir dir;
+    PdfDocument held;
+    FillLongSection(held);
+    Write(held, "held.pdf");
+
+    PdfDocument streamed;
+    PdfFileStream stream("streamed.pdf");
+    streamed.StreamTo(&stream);
+    FillLongSection(streamed);
+    const PdfResult finished = stream.Finish(streamed);
+    ASSERT_TRUE(finished) << finished.error;
+
+    PdfDocument counted;
+    PdfPageCounter counter;
+    counted.StreamTo(&counter);
+    FillLongSection(counted);
+    const PdfPageCounter::Count count = counter.Finish(counted);
+    ASSERT_EQ(count.error, "");
+
+    const std::string pages = PdfInfo("held.pdf", "Pages");
+    ASSERT_GT(std::stoi(pages), 100);
+    EXPECT_EQ(PdfInfo("streamed.pdf", "Pages"), pages);
+    EXPECT_EQ(std::to_string(count.pages), pages);
+    const Output heldText = Shell("pdftotext held.pdf -");
+    EXPECT_EQ(Shell("pdftotext streamed.pdf -").text, heldText.text);
+    EXPECT_NE(heldText.text.find("uzun satır 119"), std::string::npos);
+
+    const FileLinks whole = ReadLinks("held.pdf");
+    const FileLinks file = ReadLinks("streamed.pdf");
+    ASSERT_EQ(whole.links.size(), 144u);
+    ASSERT_EQ(file.links.size(), whole.links.size());
+    for (std::size_t i = 0; i < whole.links.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(file.links[i].page, whole.links[i].page);
+        EXPECT_NEAR(file.links[i].x, whole.links[i].x, 0.01);
+        EXPECT_NEAR(file.links[i].y, whole.links[i].y, 0.01);
+        EXPECT_EQ(file.links[i].targetPage, whole.links[i].targetPage);
+        EXPECT_NEAR(file.links[i].targetY, whole.links[i].targetY, 0.01);
+    }
+}
+
 TEST(PdfWriter, AStreamThatFailsLeavesWhatWasThere)
 {
     zembrik::test::TempWorkDir dir;
