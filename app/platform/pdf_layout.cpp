@@ -3,6 +3,9 @@
 #include "common/ascii_case.h"
 #include "common/readable_type.h"
 
+#include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <optional>
@@ -588,9 +591,31 @@ std::string ResolveFontFace(const std::string& face)
     return face;
 }
 
+namespace {
+
+// Text is matched under a fontconfig configuration the PDF layer keeps for
+// the life of the process. pango's font-matching threads use the font map's
+// configuration after the layout is done; Qt's font database releases the
+// process-wide one each time its application object goes, a reference it
+// never took, and so could free it under one of those threads.
+FcConfig* LayoutFontConfig()
+{
+    static FcConfig* const config = [] {
+        // pango starts by initialising the process-wide configuration on a
+        // thread; made here first, that thread finds it and does nothing.
+        FcInit();
+        return FcInitLoadConfigAndFonts();
+    }();
+    return config;
+}
+
+} // namespace
+
 LayoutData::LayoutData()
 {
+    FcConfig* const fonts = LayoutFontConfig();
     fontMap = pango_cairo_font_map_new();
+    if (fonts && PANGO_IS_FC_FONT_MAP(fontMap)) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), fonts);
     context = pango_font_map_create_context(fontMap);
     pango_cairo_context_set_resolution(context, 72);
     cairo_font_options_t* options = cairo_font_options_create();

@@ -1,4 +1,8 @@
 #include "platform/pdf_layout.h"
+#include "platform/pdf_layout_data.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <gtest/gtest.h>
 
@@ -654,6 +658,30 @@ TEST(PdfLayout, DocumentsLaidOutAtOnceShareNothing)
             EXPECT_EQ(out[i].height, alone[i].height);
         }
     }
+}
+
+// Qt's font database releases the process's fontconfig configuration each
+// time its application object goes, while pango's font threads may still be
+// matching under what a layout gave them: it was freed under one of them as
+// sheets were drawn. Layouts match under one that stays.
+TEST(PdfLayout, TextIsMatchedUnderAFontConfigurationQtDoesNotRelease)
+{
+    FcConfig* used = nullptr;
+    {
+        LayoutData first;
+        used = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(first.fontMap));
+        ASSERT_NE(used, nullptr);
+        EXPECT_NE(used, FcConfigGetCurrent());
+    }
+    // What Qt does when its application object goes.
+    FcConfigDestroy(FcConfigGetCurrent());
+    LayoutData next;
+    EXPECT_EQ(pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(next.fontMap)), used);
+    PdfDocument doc;
+    doc.Section(0).cell->AddText("Öğrenci Adı", TextFont());
+    const auto laid = Lay(doc);
+    ASSERT_TRUE(laid);
+    EXPECT_GT(Only(*laid, &FirstText(*doc.Section(0).cell)).width, 0);
 }
 
 TEST(PdfLayout, LinksResolveToTheFirstDestinationAndMissingOnesAreDropped)
