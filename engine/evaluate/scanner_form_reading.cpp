@@ -276,8 +276,8 @@ bool EvaluateScannerTrack::shadowAlong(const answer_key* key, std::pair<double, 
 
 bool EvaluateScannerTrack::flagFoldedCells(const answer_key* key, const std::vector<std::pair<int, int>>& cells,
                                            const std::vector<std::pair<int, int>>& offCell,
-                                           const std::vector<std::pair<int, int>>& shadedMarks, double paper,
-                                           double ink)
+                                           const std::vector<std::pair<int, int>>& shadedMarks,
+                                           const std::vector<std::pair<int, int>>& lined, double paper, double ink)
 {
     std::vector<std::pair<int, int>> all = cells;
     all.insert(all.end(), shadedMarks.begin(), shadedMarks.end());
@@ -336,6 +336,13 @@ bool EvaluateScannerTrack::flagFoldedCells(const answer_key* key, const std::vec
                         (all.size() >= 2 && shadowAlong(key, {mx, my}, {ux, uy}, step, paper, ink)));
     }
     if (!fold) return false;
+    // Along a crease's line of several bubbles, those it only crosses are blank: they read so.
+    constexpr std::size_t kLeastLined = 4;
+    if (lined.size() >= kLeastLined)
+        all.erase(std::remove_if(
+                      all.begin(), all.end(),
+                      [&](const auto& cell) { return std::find(lined.begin(), lined.end(), cell) != lined.end(); }),
+                  all.end());
     const ScopedCellIndex index(cellIndex, key);
     const auto shaded = [&](int column, int row) {
         return std::find(shadedMarks.begin(), shadedMarks.end(), std::pair(column, row)) != shadedMarks.end();
@@ -563,10 +570,18 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
             if (grey < (around.paper + ink) / 2) offCell.push_back(cell);
         std::vector<std::pair<int, int>> doubtful;
         const bool blank = blankBubblesLookBlank(around, ink, &doubtful);
+        // A crease pressed flat draws a line a pixel wide through the bubbles it crosses: their
+        // darkest pixel, not their centre.
+        std::vector<std::pair<int, int>> lined;
+        for (std::size_t i = 0; i < around.centres.size(); ++i)
+            if (const BubbleCentre& c = around.centres[i];
+                c.mean >= around.local[i] - (around.paper - ink) / 4 &&
+                std::find(doubtful.begin(), doubtful.end(), std::pair(c.column, c.row)) != doubtful.end())
+                lined.emplace_back(c.column, c.row);
         std::vector<std::pair<int, int>> shaded;
         marksLikeTheirPaper(key, around, ink, shaded);
         if ((!blank || !shaded.empty() || !offCell.empty()) &&
-            !flagFoldedCells(key, doubtful, offCell, shaded, around.paper, ink)) {
+            !flagFoldedCells(key, doubtful, offCell, shaded, lined, around.paper, ink)) {
             for (const auto& [column, row] : offCell)
                 if (!markedCell(column, row)) return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_MARK_OFF_BUBBLE);
             return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_DOUBTFUL_BUBBLES);

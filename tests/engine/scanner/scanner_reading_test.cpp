@@ -399,8 +399,17 @@ namespace {
 // crease pressed flat (a line a pixel wide, 45 % darker, beside a lit one) along an answer row, a
 // light fold across the student number and a deeper one slanting over the answers, or over the
 // booklet, the session or the name. Nothing is read otherwise than it was marked: a question, digit,
-// booklet, session or name letter in doubt reads '?', and the rest of the sheet reads.
-enum class Crease { PressedFlat, AcrossTheNumber, Slanting, SlantingOverTheBooklet, SlantingOverTheName };
+// booklet, session or name letter in doubt reads '?', and the rest of the sheet reads. A crease
+// crosses the student number's bubbles beside its row without leaving a digit in doubt, so that a
+// sheet no code names is still read.
+enum class Crease {
+    PressedFlat,
+    PressedFlatWithoutCode, // half a pixel off the bubbles' centres, on a sheet named by its marks alone
+    AcrossTheNumber,
+    Slanting,
+    SlantingOverTheBooklet,
+    SlantingOverTheName
+};
 
 struct CreasedSheet {
     Crease crease;
@@ -435,6 +444,7 @@ TEST_P(CreasedSheets, ReadAsMarkedWithTheDoubtfulFlagged)
         const auto& alphabet = sheetgen::letterAlphabet();
         for (int i = 3 + static_cast<int>(head() % 6); i > 0; --i) r.marks.name += alphabet[head() % alphabet.size()];
     }
+    if (c.crease == Crease::PressedFlatWithoutCode) r.qrText.clear();
     cv::Mat toPicture;
     cv::Mat scan = sheetgen::renderScan(r, &toPicture);
     const auto at = [&](sheet::Cell cell) { return sheetgen::scannerCellInPicture(toPicture, cell.column, cell.row); };
@@ -443,6 +453,9 @@ TEST_P(CreasedSheets, ReadAsMarkedWithTheDoubtfulFlagged)
     switch (c.crease) {
     case Crease::PressedFlat:
         sheetgen::addCrease(scan, at(sheet::questionChoiceCell(question, 0)), 0, 0.45, 0.5);
+        break;
+    case Crease::PressedFlatWithoutCode:
+        sheetgen::addCrease(scan, at(sheet::questionChoiceCell(question, 0)) - cv::Point2d(0, 0.5), 0, 0.45, 0.5);
         break;
     case Crease::AcrossTheNumber:
         sheetgen::addFoldShadow(scan, at(sheet::studentDigitCell(0, static_cast<int>(rng() % 10))), 0, sigma, 0.25,
@@ -505,6 +518,10 @@ INSTANTIATE_TEST_SUITE_P(
     Sheets, CreasedSheets,
     ::testing::Values(
         CreasedSheet{Crease::PressedFlat, 150, 0, 1104}, CreasedSheet{Crease::PressedFlat, 300, '@', 1105},
+        CreasedSheet{Crease::PressedFlatWithoutCode, 150, 0, 5001},
+        CreasedSheet{Crease::PressedFlatWithoutCode, 150, '@', 5003},
+        CreasedSheet{Crease::PressedFlatWithoutCode, 150, ':', 5009},
+        CreasedSheet{Crease::PressedFlatWithoutCode, 150, '<', 5027},
         CreasedSheet{Crease::AcrossTheNumber, 150, 0, 1001}, CreasedSheet{Crease::AcrossTheNumber, 150, 0, 1006},
         CreasedSheet{Crease::AcrossTheNumber, 300, 'D', 1002}, CreasedSheet{Crease::Slanting, 150, 0, 2002},
         CreasedSheet{Crease::Slanting, 150, 'D', 2003}, CreasedSheet{Crease::Slanting, 150, '<', 2009},
