@@ -229,12 +229,41 @@ bool EvalImageProcessing::markedBubblesLookMarked(const std::vector<BubbleCentre
     return true;
 }
 
-void EvalImageProcessing::dropLettersLikeTheirRow(const std::vector<BubbleCentre>& centres, double inkGrey)
+double EvalImageProcessing::paperRoundCell(int column, int row, int columns, int rows, double paper) const
+{
+    const auto place = [](const double* marks, int count, int i, int side) {
+        const int j = std::clamp(i + side, 0, count - 1);
+        const double step = j != i ? marks[j] - marks[i] : side * (marks[i] - marks[i - side]);
+        return marks[i] + step / 2;
+    };
+    std::array<int, 8> greys{};
+    std::size_t n = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            const double fx =
+                dx == 0 ? match.columnMarkSeenX[column - 1] : place(match.columnMarkSeenX, columns, column - 1, dx);
+            const double fy = dy == 0 ? match.rowMarkSeenY[row - 1] : place(match.rowMarkSeenY, rows, row - 1, dy);
+            int x = 0, y = 0;
+            if (!TracksDB::frameRelativeToPixel(frameTrack, fx, fy, x, y, workImage.rows)) continue;
+            x = std::clamp(x, 0, workImage.cols - 1);
+            y = std::clamp(y, 0, workImage.rows - 1);
+            greys[n++] = greyOfBgr(workImage.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
+        }
+    if (n == 0) return paper;
+    const auto mid = greys.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::nth_element(greys.begin(), mid, greys.begin() + static_cast<std::ptrdiff_t>(n));
+    return static_cast<double>(*mid);
+}
+
+void EvalImageProcessing::dropLettersLikeTheirRow(const std::vector<BubbleCentre>& centres, double inkGrey, int columns,
+                                                  int rows)
 {
     std::vector<BubbleCentre> letters = centres;
     letters.erase(std::remove_if(letters.begin(), letters.end(), [](const BubbleCentre& c) { return !c.letter; }),
                   letters.end());
     if (letters.empty()) return;
+    std::vector<int> shadedLetters;
     auto shadeOfRow = [&](int row) {
         std::vector<int> means;
         for (const BubbleCentre& c : letters)
@@ -250,9 +279,28 @@ void EvalImageProcessing::dropLettersLikeTheirRow(const std::vector<BubbleCentre
             const auto at = std::find_if(letters.begin(), letters.end(), [&](const BubbleCentre& b) {
                 return b.column == c->gridX && b.row == c->gridY;
             });
-            if (at != letters.end() && at->mean > (shadeOfRow(at->row) + inkGrey) / 2) tracks.remove(t);
+            if (at != letters.end()) {
+                const double row = shadeOfRow(at->row);
+                if (at->mean > (row + inkGrey) / 2) {
+                    tracks.remove(t);
+                } else if (const double round = paperRoundCell(at->column, at->row, columns, rows, row);
+                           at->mean > (std::min(row, round) + inkGrey) / 2) {
+                    // A slanting fold darkens the letter and the paper round it, but not its row: the
+                    // letter is no more a mark than a shade, and its column is in doubt.
+                    shadedLetters.push_back(c->itemNumber);
+                    tracks.remove(t);
+                }
+            }
         }
         t = next;
+    }
+    // A column that keeps a mark of ink beside the shaded one reads it.
+    for (const int column : shadedLetters) {
+        bool inked = false;
+        for (const pix_track* t = tracks.first; t && !inked; t = t->next)
+            inked = t->choice && t->choice->type == CHOICE_TYPE_LETTER && t->choice->valueCode != 0 &&
+                    t->choice->itemNumber == column;
+        if (!inked) doubtfulFields.emplace_back(KEY_MODE_LETTERS, column);
     }
 }
 

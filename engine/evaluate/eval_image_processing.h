@@ -265,8 +265,13 @@ protected:
     // Drops each mark taken on a name's letter that is, at its centre, no nearer `inkGrey` than the
     // shade of its row (the median of the row's letters): a fold's shadow along a row of letters
     // darkens every column alike and must not read as that letter. The letters are those among
-    // `centres` (of bubbleCentres with the letters).
-    void dropLettersLikeTheirRow(const std::vector<BubbleCentre>& centres, double inkGrey);
+    // `centres` (of bubbleCentres with the letters). A letter no darker than the paper right round
+    // it (a slanting fold's shadow) is dropped too, and its column, left with no mark, is listed in
+    // doubtfulFields.
+    void dropLettersLikeTheirRow(const std::vector<BubbleCentre>& centres, double inkGrey, int columns, int rows);
+    // The paper right round a grid cell: the median grey of the eight points half a step out, between
+    // it and its neighbours; `paper` where none lies on the picture.
+    double paperRoundCell(int column, int row, int columns, int rows, double paper) const;
 
     std::string imagePath;
     mutable cv::Mat image;
@@ -293,6 +298,8 @@ protected:
     // The same for the student number's digit positions and the exam code's (their items' numbers).
     std::vector<int> doubtfulDigits;
     std::vector<int> doubtfulExamDigits;
+    // The booklet, session, field-4 items and name columns in doubt (key mode, item number): '?'.
+    std::vector<std::pair<int, int>> doubtfulFields;
     AdjustmentSettings settings;
     double scannerK = 0;
     double openEndedFactor = 0;

@@ -76,11 +76,18 @@ public:
     // Takes the doubtful bubbles of a reading (cells: blank bubbles that look dark, `offCell`: those
     // beside which a dark spot matched no bubble, `shadedMarks`: marks no darker than the shadow
     // round them, whose tracks are dropped) as a fold's, when they are questions, student number or
-    // exam code digits in a band of rows, or along one line across the grid (a slanting fold or
-    // crease): their items read '?'. False when the sheet must be refused.
+    // exam code digits, booklet or session in a band of rows, or along one line across the grid (a
+    // slanting fold or crease): their items read '?'. Of `cells`, those in `lined` (dark at one
+    // pixel, not at their centre) read as they are where four or more lie along the fold. False
+    // when the sheet must be refused.
     bool flagFoldedCells(const answer_key* key, const std::vector<std::pair<int, int>>& cells,
                          const std::vector<std::pair<int, int>>& offCell,
-                         const std::vector<std::pair<int, int>>& shadedMarks);
+                         const std::vector<std::pair<int, int>>& shadedMarks,
+                         const std::vector<std::pair<int, int>>& lined, double paper, double ink);
+    // Whether the paper along the line through `through` (frame pixels) along the unit `along` lies
+    // in a shadow darker than the sheet's `paper` by a quarter of its contrast to `ink`.
+    bool shadowAlong(const answer_key* key, std::pair<double, double> through, std::pair<double, double> along,
+                     double step, double paper, double ink);
     int checkReading(const answer_key* key, const answer_key* studentKey, int mode);
 
     const std::string& getLastOutput() const { return lastOutput; }

@@ -220,7 +220,10 @@ std::string EvalImageProcessing::buildFieldText(int mode, const answer_key* stud
         std::string own;
         if (mode == KEY_MODE_LETTERS) {
             if (n == 0)
-                own = " ";
+                own.assign(1, std::find(doubtfulFields.begin(), doubtfulFields.end(), std::pair(mode, item->number)) !=
+                                      doubtfulFields.end()
+                                  ? kUnknownCode[0]
+                                  : ' ');
             else if (n > 1 || !c)
                 own = "?";
             else
@@ -276,6 +279,10 @@ std::string EvalImageProcessing::buildFieldText(int mode, const answer_key* stud
         for (const int digit : mode == KEY_MODE_NUMBER ? doubtfulDigits : doubtfulExamDigits)
             if (digit >= 1 && digit <= static_cast<int>(chars.size()))
                 chars[static_cast<std::size_t>(digit - 1)].assign(1, kUnknownCode[0]);
+    if (mode == KEY_MODE_SET || mode == KEY_MODE_SESSION || mode == 4)
+        for (const auto& [field, item] : doubtfulFields)
+            if (field == mode && item >= 1 && item <= static_cast<int>(chars.size()))
+                chars[static_cast<std::size_t>(item - 1)].assign(1, kUnknownCode[0]);
     text = joined(chars);
     return text;
 }

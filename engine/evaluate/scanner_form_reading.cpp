@@ -239,9 +239,45 @@ void EvaluateScannerTrack::filterMarks(const GapResult& bubbleGap, const GapResu
     }
 }
 
+bool EvaluateScannerTrack::shadowAlong(const answer_key* key, std::pair<double, double> through,
+                                       std::pair<double, double> along, double step, double paper, double ink)
+{
+    // The paper between four bubbles, at every such place within half a step of the line: a fold's
+    // shadow darkens nearly all of it, by a quarter of the sheet's contrast or more.
+    const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
+    const double w = frameTrack->width, h = frameTrack->height, by = (paper - ink) / 4;
+    const ScopedCellIndex index(cellIndex, key);
+    const auto bubble = [&](int column, int row) {
+        const answer_key_choice* on = cellIndex.find(key, column, row);
+        return on && isCellBubble(on->type);
+    };
+    int near = 0, dark = 0;
+    for (int column = 1; column < columns; ++column)
+        for (int row = 1; row < rows; ++row) {
+            const double x = (columnMarkX[column - 1] + columnMarkX[column]) / 2 * w;
+            const double y = (rowMarkY[row - 1] + rowMarkY[row]) / 2 * h;
+            if (std::fabs(-(x - through.first) * along.second + (y - through.second) * along.first) > step / 2 ||
+                !bubble(column, row) || !bubble(column + 1, row) || !bubble(column, row + 1) ||
+                !bubble(column + 1, row + 1))
+                continue;
+            int px = 0, py = 0;
+            if (!TracksDB::frameRelativeToPixel(
+                    frameTrack, (match.columnMarkSeenX[column - 1] + match.columnMarkSeenX[column]) / 2,
+                    (match.rowMarkSeenY[row - 1] + match.rowMarkSeenY[row]) / 2, px, py, workImage.rows))
+                continue;
+            px = std::clamp(px, 0, workImage.cols - 1);
+            py = std::clamp(py, 0, workImage.rows - 1);
+            ++near;
+            dark += greyOfBgr(workImage.ptr<unsigned char>(py) + 3 * static_cast<std::ptrdiff_t>(px)) < paper - by;
+        }
+    constexpr int kLeastPlaces = 5;
+    return near >= kLeastPlaces && 4 * dark >= 3 * near;
+}
+
 bool EvaluateScannerTrack::flagFoldedCells(const answer_key* key, const std::vector<std::pair<int, int>>& cells,
                                            const std::vector<std::pair<int, int>>& offCell,
-                                           const std::vector<std::pair<int, int>>& shadedMarks)
+                                           const std::vector<std::pair<int, int>>& shadedMarks,
+                                           const std::vector<std::pair<int, int>>& lined, double paper, double ink)
 {
     std::vector<std::pair<int, int>> all = cells;
     all.insert(all.end(), shadedMarks.begin(), shadedMarks.end());
@@ -263,7 +299,8 @@ bool EvaluateScannerTrack::flagFoldedCells(const answer_key* key, const std::vec
         // A slanting fold or a crease leaves its doubt along one line across the grid, over several
         // cells: the cells' places (in frame pixels) all lie within a step of the line that fits
         // them best, which runs well past a few steps. A mark between two bubbles, or a grid laid
-        // wrong, leaves no such line.
+        // wrong, leaves no such line. Two or three cells make a line of any two: it is a fold's only
+        // where the paper along it lies in shadow.
         constexpr std::size_t kLeastCells = 4;
         constexpr double kReach = 1.2, kLeastLength = 5;
         const double w = frameTrack->width, h = frameTrack->height;
@@ -294,17 +331,39 @@ bool EvaluateScannerTrack::flagFoldedCells(const answer_key* key, const std::vec
             from = std::min(from, along);
             to = std::max(to, along);
         }
-        fold = step > 0 && all.size() >= kLeastCells && across <= kReach * step && to - from >= kLeastLength * step;
+        const bool line = step > 0 && across <= kReach * step && to - from >= kLeastLength * step;
+        fold = line && (all.size() >= kLeastCells ||
+                        (all.size() >= 2 && shadowAlong(key, {mx, my}, {ux, uy}, step, paper, ink)));
     }
     if (!fold) return false;
+    // Along a crease's line of several bubbles, those it only crosses are blank: they read so.
+    constexpr std::size_t kLeastLined = 4;
+    if (lined.size() >= kLeastLined)
+        all.erase(std::remove_if(
+                      all.begin(), all.end(),
+                      [&](const auto& cell) { return std::find(lined.begin(), lined.end(), cell) != lined.end(); }),
+                  all.end());
     const ScopedCellIndex index(cellIndex, key);
     const auto shaded = [&](int column, int row) {
         return std::find(shadedMarks.begin(), shadedMarks.end(), std::pair(column, row)) != shadedMarks.end();
     };
+    // The booklet and session in doubt read '?' as when marked twice; the name's letters are judged apart.
+    const auto fieldOf = [](int type) {
+        switch (type) {
+        case CHOICE_TYPE_SET:
+            return static_cast<int>(KEY_MODE_SET);
+        case CHOICE_TYPE_SESSION:
+            return static_cast<int>(KEY_MODE_SESSION);
+        case CHOICE_TYPE_MODE_4:
+            return static_cast<int>(KEY_MODE_4);
+        default:
+            return 0;
+        }
+    };
     for (const auto& [column, row] : all) {
         const answer_key_choice* on = cellIndex.find(key, column, row);
         if (!on || (on->type != CHOICE_TYPE_QUESTION && on->type != CHOICE_TYPE_NUMBER &&
-                    on->type != CHOICE_TYPE_BINARY && !shaded(column, row)))
+                    on->type != CHOICE_TYPE_BINARY && fieldOf(on->type) == 0 && !shaded(column, row)))
             return false;
     }
     // A mark no darker than the shadow round it is no mark: it is dropped, and its item reads '?'
@@ -315,6 +374,7 @@ bool EvaluateScannerTrack::flagFoldedCells(const answer_key* key, const std::vec
         t = next;
     }
     std::vector<int> questions, digits, examDigits;
+    std::vector<std::pair<int, int>> fields;
     for (const auto& [column, row] : all) {
         const answer_key_choice* on = cellIndex.find(key, column, row);
         if (shaded(column, row)) {
@@ -330,12 +390,15 @@ bool EvaluateScannerTrack::flagFoldedCells(const answer_key* key, const std::vec
             digits.push_back(on->itemNumber);
         else if (on->type == CHOICE_TYPE_BINARY)
             examDigits.push_back(on->itemNumber);
+        else if (const int field = fieldOf(on->type); field != 0)
+            fields.emplace_back(field, on->itemNumber);
         else
             return false;
     }
     doubtfulQuestions = questions;
     doubtfulDigits = digits;
     doubtfulExamDigits = examDigits;
+    doubtfulFields = fields;
     return true;
 }
 
@@ -351,32 +414,8 @@ void EvaluateScannerTrack::marksLikeTheirPaper(const answer_key* key, const Bubb
         if (const answer_key_choice* c = t->choice; c && c->valueCode != 0 && isCellBubble(c->type) && c->gridX >= 1 &&
                                                     c->gridX < kSide && c->gridY >= 1 && c->gridY < kSide)
             marked[static_cast<std::size_t>(c->gridY) * kSide + c->gridX] = 1;
-    // The paper right round a bubble: the median grey of the eight points half a step out, between
-    // it and its neighbours.
     const auto paperRound = [&](int column, int row) {
-        const auto place = [](const double* marks, int count, int i, int side) {
-            const int j = std::clamp(i + side, 0, count - 1);
-            const double step = j != i ? marks[j] - marks[i] : side * (marks[i] - marks[i - side]);
-            return marks[i] + step / 2;
-        };
-        std::array<int, 8> greys{};
-        std::size_t n = 0;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy) {
-                if (dx == 0 && dy == 0) continue;
-                const double fx =
-                    dx == 0 ? match.columnMarkSeenX[column - 1] : place(match.columnMarkSeenX, columns, column - 1, dx);
-                const double fy = dy == 0 ? match.rowMarkSeenY[row - 1] : place(match.rowMarkSeenY, rows, row - 1, dy);
-                int x = 0, y = 0;
-                if (!TracksDB::frameRelativeToPixel(frameTrack, fx, fy, x, y, workImage.rows)) continue;
-                x = std::clamp(x, 0, workImage.cols - 1);
-                y = std::clamp(y, 0, workImage.rows - 1);
-                greys[n++] = greyOfBgr(workImage.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
-            }
-        if (n == 0) return around.paper;
-        const auto mid = greys.begin() + static_cast<std::ptrdiff_t>(n / 2);
-        std::nth_element(greys.begin(), mid, greys.begin() + static_cast<std::ptrdiff_t>(n));
-        return static_cast<double>(*mid);
+        return paperRoundCell(column, row, columns, rows, around.paper);
     };
     // As a marked bubble must stand below the sheet's paper, it must stand below the paper right
     // round it where a shadow darkens that paper: the shadow darkens a blank bubble alike. The
@@ -411,6 +450,7 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
     doubtfulQuestions.clear();
     doubtfulDigits.clear();
     doubtfulExamDigits.clear();
+    doubtfulFields.clear();
     AnswerKeyDB& keys = layouts.answerKeys();
     answer_key* key = keys.findKey(code);
     if (!key) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_NO_TIMING_MARKS);
@@ -530,16 +570,26 @@ int EvaluateScannerTrack::readForm(int code, std::string& output, int mode, int 
             if (grey < (around.paper + ink) / 2) offCell.push_back(cell);
         std::vector<std::pair<int, int>> doubtful;
         const bool blank = blankBubblesLookBlank(around, ink, &doubtful);
+        // A crease pressed flat draws a line a pixel wide through the bubbles it crosses: their
+        // darkest pixel, not their centre.
+        std::vector<std::pair<int, int>> lined;
+        for (std::size_t i = 0; i < around.centres.size(); ++i)
+            if (const BubbleCentre& c = around.centres[i];
+                c.mean >= around.local[i] - (around.paper - ink) / 4 &&
+                std::find(doubtful.begin(), doubtful.end(), std::pair(c.column, c.row)) != doubtful.end())
+                lined.emplace_back(c.column, c.row);
         std::vector<std::pair<int, int>> shaded;
         marksLikeTheirPaper(key, around, ink, shaded);
-        if ((!blank || !shaded.empty() || !offCell.empty()) && !flagFoldedCells(key, doubtful, offCell, shaded)) {
+        if ((!blank || !shaded.empty() || !offCell.empty()) &&
+            !flagFoldedCells(key, doubtful, offCell, shaded, lined, around.paper, ink)) {
             for (const auto& [column, row] : offCell)
                 if (!markedCell(column, row)) return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_MARK_OFF_BUBBLE);
             return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_DOUBTFUL_BUBBLES);
         }
         if (!markedBubblesLookMarked(around.centres, ink))
             return refuse(THRESHOLD_NOT_READ, SCAN_UNREAD_MARK_OFF_BUBBLE);
-        dropLettersLikeTheirRow(centres, ink);
+        dropLettersLikeTheirRow(centres, ink, std::min(key->columnCount, kTableSize),
+                                std::min(key->rowCount, kTableSize));
     }
 
     answer_key* student = scannerStudentKeys.createRecord();

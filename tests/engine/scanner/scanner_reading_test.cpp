@@ -397,18 +397,25 @@ namespace {
 
 // Scans of our sheet and of the school models, creased or folded as a pupil's sheet comes back: a
 // crease pressed flat (a line a pixel wide, 45 % darker, beside a lit one) along an answer row, a
-// light fold across the student number and a deeper one slanting over the answers. Nothing is read
-// otherwise than it was marked: a question or digit in doubt reads '?', and a sheet refused is
-// named for what failed on it.
-enum class Crease { PressedFlat, AcrossTheNumber, Slanting };
+// light fold across the student number and a deeper one slanting over the answers, or over the
+// booklet, the session or the name. Nothing is read otherwise than it was marked: a question, digit,
+// booklet, session or name letter in doubt reads '?', and the rest of the sheet reads. A crease
+// crosses the student number's bubbles beside its row without leaving a digit in doubt, so that a
+// sheet no code names is still read.
+enum class Crease {
+    PressedFlat,
+    PressedFlatWithoutCode, // half a pixel off the bubbles' centres, on a sheet named by its marks alone
+    AcrossTheNumber,
+    Slanting,
+    SlantingOverTheBooklet,
+    SlantingOverTheName
+};
 
 struct CreasedSheet {
     Crease crease;
     double dpi;
     int stripModel; // 0: our sheet
     std::uint64_t seed;
-    // Where the fold crosses more than questions and digits: the sheet is refused, named for it.
-    SCAN_UNREAD_REASON refused = SCAN_UNREAD_NONE;
 };
 
 class CreasedSheets : public ScannerReading, public ::testing::WithParamInterface<CreasedSheet> {};
@@ -430,6 +437,14 @@ TEST_P(CreasedSheets, ReadAsMarkedWithTheDoubtfulFlagged)
     r.seed = rng();
     r.stripModel = c.stripModel;
     r.qrText = sheet::codeString(1, r.marks.instanceId, sheet::kTemplateId, std::stoi(r.marks.student), 0);
+    const bool overTheHead = c.crease == Crease::SlantingOverTheBooklet || c.crease == Crease::SlantingOverTheName;
+    std::mt19937_64 head(c.seed + 1);
+    if (overTheHead) {
+        r.marks.session = 1 + static_cast<int>(head() % 4);
+        const auto& alphabet = sheetgen::letterAlphabet();
+        for (int i = 3 + static_cast<int>(head() % 6); i > 0; --i) r.marks.name += alphabet[head() % alphabet.size()];
+    }
+    if (c.crease == Crease::PressedFlatWithoutCode) r.qrText.clear();
     cv::Mat toPicture;
     cv::Mat scan = sheetgen::renderScan(r, &toPicture);
     const auto at = [&](sheet::Cell cell) { return sheetgen::scannerCellInPicture(toPicture, cell.column, cell.row); };
@@ -438,6 +453,9 @@ TEST_P(CreasedSheets, ReadAsMarkedWithTheDoubtfulFlagged)
     switch (c.crease) {
     case Crease::PressedFlat:
         sheetgen::addCrease(scan, at(sheet::questionChoiceCell(question, 0)), 0, 0.45, 0.5);
+        break;
+    case Crease::PressedFlatWithoutCode:
+        sheetgen::addCrease(scan, at(sheet::questionChoiceCell(question, 0)) - cv::Point2d(0, 0.5), 0, 0.45, 0.5);
         break;
     case Crease::AcrossTheNumber:
         sheetgen::addFoldShadow(scan, at(sheet::studentDigitCell(0, static_cast<int>(rng() % 10))), 0, sigma, 0.25,
@@ -449,16 +467,21 @@ TEST_P(CreasedSheets, ReadAsMarkedWithTheDoubtfulFlagged)
                                 0.4, 0.5);
         break;
     }
+    case Crease::SlantingOverTheBooklet:
+    case Crease::SlantingOverTheName: {
+        const double degrees = 20.0 + static_cast<double>(head() % 50);
+        const sheet::Cell through =
+            c.crease == Crease::SlantingOverTheBooklet
+                ? sheet::bookletCell(static_cast<int>(head() % 4))
+                : sheet::nameLetterCell(static_cast<int>(head() % 10), static_cast<int>(head() % 29));
+        sheetgen::addFoldShadow(scan, at(through), head() % 2 ? degrees : -degrees, sigma, 0.4, 0.5);
+        break;
+    }
     }
     const fs::path file = "creased" + std::to_string(c.seed) + ".jpg";
     sheetgen::writeImage(file, scan, 90);
     std::string output, barcode;
     const int result = engine->evaluateFile(file.string(), output, barcode);
-    if (c.refused != SCAN_UNREAD_NONE) {
-        EXPECT_NE(result, 0);
-        EXPECT_EQ(engine->getUnreadReason(), c.refused);
-        return;
-    }
     ASSERT_EQ(result, 0) << "refused for " << static_cast<int>(engine->getUnreadReason());
     const auto asMarked = [](const std::string& read, std::string marked) {
         std::replace(marked.begin(), marked.end(), '_', ' ');
@@ -470,19 +493,47 @@ TEST_P(CreasedSheets, ReadAsMarkedWithTheDoubtfulFlagged)
     EXPECT_TRUE(asMarked(engine->parsedAnswersString(), r.marks.answers)) << engine->parsedAnswersString() << "\n"
                                                                           << r.marks.answers;
     EXPECT_TRUE(asMarked(engine->getNumberField(), r.marks.student)) << engine->getNumberField();
-    EXPECT_EQ(engine->getSetField(), std::string(1, r.marks.booklet));
+    EXPECT_TRUE(asMarked(engine->getSetField(), std::string(1, r.marks.booklet))) << engine->getSetField();
+    if (!overTheHead) return;
+    EXPECT_TRUE(asMarked(engine->getSessionField(), std::to_string(r.marks.session))) << engine->getSessionField();
+    // Letter by letter, a column in doubt standing for its letter; the columns after the name blank.
+    const std::vector<int> letters = sheetgen::nameLetters(r.marks.name);
+    const std::string name = engine->parsedNameLast();
+    std::size_t from = 0;
+    for (int i = 0; i < sheet::kNameLetters; ++i) {
+        const std::string want =
+            i < static_cast<int>(letters.size())
+                ? std::string(
+                      sheetgen::letterAlphabet()[static_cast<std::size_t>(letters[static_cast<std::size_t>(i)])])
+                : std::string(" ");
+        const std::string read = from >= name.size()               ? std::string()
+                                 : name.compare(from, 1, "?") == 0 ? std::string("?")
+                                                                   : name.substr(from, want.size());
+        EXPECT_TRUE(read == "?" || read == want) << "column " << i << ": " << name << " for " << r.marks.name;
+        from += read.size();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sheets, CreasedSheets,
-    ::testing::Values(CreasedSheet{Crease::PressedFlat, 150, 0, 1104},
-                      CreasedSheet{Crease::PressedFlat, 300, '@', 1105},
-                      CreasedSheet{Crease::AcrossTheNumber, 150, 0, 1001},
-                      CreasedSheet{Crease::AcrossTheNumber, 150, 0, 1006},
-                      CreasedSheet{Crease::AcrossTheNumber, 300, 'D', 1002},
-                      CreasedSheet{Crease::Slanting, 150, 0, 2002}, CreasedSheet{Crease::Slanting, 150, 'D', 2003},
-                      CreasedSheet{Crease::Slanting, 150, '<', 2009, SCAN_UNREAD_DOUBTFUL_BUBBLES},
-                      CreasedSheet{Crease::Slanting, 300, 0, 2001}, CreasedSheet{Crease::Slanting, 300, ':', 2009},
-                      CreasedSheet{Crease::Slanting, 300, '@', 2005, SCAN_UNREAD_DOUBTFUL_BUBBLES}));
+    ::testing::Values(
+        CreasedSheet{Crease::PressedFlat, 150, 0, 1104}, CreasedSheet{Crease::PressedFlat, 300, '@', 1105},
+        CreasedSheet{Crease::PressedFlatWithoutCode, 150, 0, 5001},
+        CreasedSheet{Crease::PressedFlatWithoutCode, 150, '@', 5003},
+        CreasedSheet{Crease::PressedFlatWithoutCode, 150, ':', 5009},
+        CreasedSheet{Crease::PressedFlatWithoutCode, 150, '<', 5027},
+        CreasedSheet{Crease::AcrossTheNumber, 150, 0, 1001}, CreasedSheet{Crease::AcrossTheNumber, 150, 0, 1006},
+        CreasedSheet{Crease::AcrossTheNumber, 300, 'D', 1002}, CreasedSheet{Crease::Slanting, 150, 0, 2002},
+        CreasedSheet{Crease::Slanting, 150, 'D', 2003}, CreasedSheet{Crease::Slanting, 150, '<', 2009},
+        CreasedSheet{Crease::Slanting, 300, 0, 2001}, CreasedSheet{Crease::Slanting, 300, ':', 2009},
+        CreasedSheet{Crease::Slanting, 300, '@', 2005}, CreasedSheet{Crease::SlantingOverTheBooklet, 150, 0, 4001},
+        CreasedSheet{Crease::SlantingOverTheBooklet, 150, '@', 4003},
+        CreasedSheet{Crease::SlantingOverTheBooklet, 300, '@', 4072},
+        CreasedSheet{Crease::SlantingOverTheBooklet, 300, '<', 3014},
+        CreasedSheet{Crease::SlantingOverTheName, 150, ':', 4009},
+        CreasedSheet{Crease::SlantingOverTheName, 150, '@', 4083},
+        CreasedSheet{Crease::SlantingOverTheName, 150, 0, 3001},
+        CreasedSheet{Crease::SlantingOverTheName, 150, '<', 3013},
+        CreasedSheet{Crease::SlantingOverTheName, 300, ':', 3039}));
 
 } // namespace
