@@ -198,13 +198,6 @@ bool EvalImageProcessing::blankBubblesLookBlank(const BubblePaper& around, doubl
     return !doubtful || doubtful->empty();
 }
 
-bool EvalImageProcessing::bubblesWashedOut(const BubblePaper& around)
-{
-    constexpr double kWhite = 250, kMargin = 10;
-    if (around.paper >= kWhite - kMargin) return false;
-    return std::any_of(around.local.begin(), around.local.end(), [&](double p) { return p >= kWhite; });
-}
-
 bool EvalImageProcessing::markedBubblesLookMarked(const std::vector<BubbleCentre>& centres, double inkGrey) const
 {
     // The mean at the centre of every bubble a mark was taken for: a mark

@@ -438,7 +438,6 @@ int EvaluateZembrikTrack::readForm(int code, std::string& text)
             if (!around) around = bubblePaper(key);
             if (!blankBubblesLookBlank(*around, matchedMarkGrey))
                 return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_DOUBTFUL_BUBBLES);
-            if (bubblesWashedOut(*around)) return refuse(THRESHOLD_NO_LAYOUT, SCAN_UNREAD_WASHED_OUT);
         }
     } else {
         // The count alone lets a card read upside down pass on a few marks
@@ -802,10 +801,6 @@ SCAN_UNREAD_REASON EvaluateZembrikTrack::bubblesAgainstTheirPaper(const answer_k
     const int columns = std::min(key->columnCount, kTableSize), rows = std::min(key->rowCount, kTableSize);
     cv::Point2d stepX, stepY;
     if (!bubbleSteps(key, stepX, stepY)) return SCAN_UNREAD_NONE;
-    struct Bubble {
-        std::pair<double, double> cell;
-        int around, darkest;
-    };
     std::vector<Bubble> bubbles;
     const int reach = workScale;
     for (const answer_key_item* item = key->firstItem; item; item = item->next)
@@ -823,7 +818,8 @@ SCAN_UNREAD_REASON EvaluateZembrikTrack::bubblesAgainstTheirPaper(const answer_k
             int darkest = 255;
             for (int yy = y - reach; yy <= y + reach; ++yy)
                 for (int xx = x - reach; xx <= x + reach; ++xx) darkest = std::min(darkest, workGrey(xx, yy));
-            bubbles.push_back({{onGrid ? c->gridX : c->centreX, onGrid ? c->gridY : c->centreY}, around, darkest});
+            bubbles.push_back(
+                {{onGrid ? c->gridX : c->centreX, onGrid ? c->gridY : c->centreY}, x, y, around, darkest, false});
         }
     if (bubbles.empty()) return SCAN_UNREAD_NONE;
     // The sheet's paper: the middle of the paper round every bubble.
@@ -833,24 +829,62 @@ SCAN_UNREAD_REASON EvaluateZembrikTrack::bubblesAgainstTheirPaper(const answer_k
     const auto mid = rounds.begin() + static_cast<std::ptrdiff_t>(rounds.size() / 2);
     std::nth_element(rounds.begin(), mid, rounds.end());
     const double paper = *mid;
-    // Paper at white round some bubbles and not round the rest is glare, and a mark under it may be
-    // as light as the paper. Paper white all over is an evenly lit sheet, a clean print or a scan;
-    // a lamp's warm light may lift half of it to white and no more, so a quarter is asked of it.
-    constexpr int kWhite = 250;
-    const auto quarter = rounds.begin() + static_cast<std::ptrdiff_t>(rounds.size() / 4);
-    std::nth_element(rounds.begin(), quarter, mid);
-    if (*quarter < kWhite)
-        for (const Bubble& b : bubbles)
-            if (b.around >= kWhite) return SCAN_UNREAD_WASHED_OUT;
-    if (!(paper > ink)) return SCAN_UNREAD_NONE;
-    const double lost = (paper - ink) / 2;
     std::vector<std::pair<double, double>> marked;
     for (const pix_track* t = tracks.first; t; t = t->next)
         if (const answer_key_choice* c = t->choice; c && c->valueCode != 0 && isCellBubble(c->type))
             marked.emplace_back(onGrid ? c->gridX : c->centreX, onGrid ? c->gridY : c->centreY);
+    for (Bubble& b : bubbles) b.marked = std::find(marked.begin(), marked.end(), b.cell) != marked.end();
+    if (!(paper > ink)) return SCAN_UNREAD_NONE;
+    const double lost = (paper - ink) / 2;
     for (const Bubble& b : bubbles)
-        if (b.around - b.darkest > lost && std::find(marked.begin(), marked.end(), b.cell) == marked.end())
-            return SCAN_UNREAD_DOUBTFUL_BUBBLES;
+        if (b.around - b.darkest > lost && !b.marked) return SCAN_UNREAD_DOUBTFUL_BUBBLES;
+    return glareHidesNoMark(bubbles, stepX, stepY, paper - ink);
+}
+
+SCAN_UNREAD_REASON EvaluateZembrikTrack::glareHidesNoMark(const std::vector<Bubble>& bubbles, cv::Point2d stepX,
+                                                          cv::Point2d stepY, double contrast)
+{
+    // Paper at white hides how strong the light is there: a mark under it may be lifted nearly as
+    // light as the paper, and stand out of it by little more than a blank bubble's print.
+    constexpr int kWhite = 250;
+    // A blank bubble's print against its paper, noise and all, where the light shows it whole.
+    std::vector<int> prints, lit;
+    for (const Bubble& b : bubbles)
+        if (!b.marked) (b.around < kWhite ? lit : prints).push_back(b.around - b.darkest);
+    // Paper white all over is an evenly lit sheet (a clean print, a scan): every mark on it shows
+    // that light, and its print shows nothing to judge by.
+    constexpr std::size_t kEnough = 10;
+    const bool even = lit.size() < kEnough;
+    if (even)
+        prints.insert(prints.end(), lit.begin(), lit.end());
+    else
+        prints = std::move(lit);
+    if (prints.empty()) return SCAN_UNREAD_NONE;
+    const auto top = prints.begin() + static_cast<std::ptrdiff_t>(prints.size() * 9 / 10);
+    std::nth_element(prints.begin(), top, prints.end());
+    constexpr int kNoise = 8;
+    const int print = *top + kNoise;
+    // The marks within a few bubbles, under the same white, show how far the light there lifts
+    // ink: a blank bubble is taken as blank only where they still stand well below the white.
+    constexpr double kNear = 3.5, kTold = 0.6;
+    const double across = 4 * (stepX.x * stepY.y - stepX.y * stepY.x);
+    if (across == 0) return SCAN_UNREAD_WASHED_OUT;
+    const auto near = [&](const Bubble& a, const Bubble& b) {
+        const double dx = a.x - b.x, dy = a.y - b.y;
+        return even || (std::fabs(2 * (dx * stepY.y - dy * stepY.x) / across) <= kNear &&
+                        std::fabs(2 * (stepX.x * dy - stepX.y * dx) / across) <= kNear);
+    };
+    for (const Bubble& b : bubbles) {
+        if (b.marked || b.around < kWhite) continue;
+        if (!even && b.around - b.darkest > print) return SCAN_UNREAD_DOUBTFUL_BUBBLES;
+        bool seen = false;
+        for (const Bubble& m : bubbles)
+            if (m.marked && m.around >= kWhite && near(m, b)) {
+                if (m.around - m.darkest < kTold * contrast) return SCAN_UNREAD_WASHED_OUT;
+                seen = true;
+            }
+        if (!seen) return SCAN_UNREAD_WASHED_OUT;
+    }
     return SCAN_UNREAD_NONE;
 }
 

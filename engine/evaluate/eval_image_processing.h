@@ -259,9 +259,6 @@ protected:
     // its centre than half way from the paper to `inkGrey`; of the bubbles
     // of `centres` (of bubbleCentres).
     bool markedBubblesLookMarked(const std::vector<BubbleCentre>& centres, double inkGrey) const;
-    // True when the paper round some bubble is at white while the sheet's paper is not: a glare
-    // there may hide a mark of any grey, so blank and marked cannot be told.
-    static bool bubblesWashedOut(const BubblePaper& around);
     // Drops each mark taken on a name's letter that is, at its centre, no nearer `inkGrey` than the
     // shade of its row (the median of the row's letters): a fold's shadow along a row of letters
     // darkens every column alike and must not read as that letter. The letters are those among

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zembrik::engine {
@@ -75,13 +76,22 @@ private:
     // a good part of a step: the grid lies off the card there.
     bool marksBesideTheirGrid(const answer_key* key) const;
     // Each bubble's centre against the paper right round it, between it and its neighbours, where
-    // a glare or a shadow lifts or lowers both alike: SCAN_UNREAD_WASHED_OUT when that paper is at
-    // white round some bubbles while the sheet's is not (a mark under it may be as light as the
-    // paper), SCAN_UNREAD_DOUBTFUL_BUBBLES when a
-    // bubble without a taken mark stands out of it by half the contrast of the sheet's paper
-    // (the middle of every bubble's) and `ink`,
-    // else SCAN_UNREAD_NONE.
+    // a glare or a shadow lifts or lowers both alike: SCAN_UNREAD_DOUBTFUL_BUBBLES when a bubble
+    // without a taken mark stands out of it by half the contrast of the sheet's paper (the middle
+    // of every bubble's) and `ink`; then as glareHidesNoMark; else SCAN_UNREAD_NONE.
     SCAN_UNREAD_REASON bubblesAgainstTheirPaper(const answer_key* key, double ink) const;
+    struct Bubble {
+        std::pair<double, double> cell;
+        int x, y, around, darkest;
+        bool marked;
+    };
+    // For each blank bubble whose paper is at white: SCAN_UNREAD_DOUBTFUL_BUBBLES when it stands out
+    // of the white more than the card's print does elsewhere; SCAN_UNREAD_WASHED_OUT unless the
+    // marks near it under the same white are there and all stand well below it (by a good part of
+    // `contrast`, the sheet's paper against its ink), so that a mark on it would stand apart too;
+    // else SCAN_UNREAD_NONE.
+    static SCAN_UNREAD_REASON glareHidesNoMark(const std::vector<Bubble>& bubbles, cv::Point2d stepX, cv::Point2d stepY,
+                                               double contrast);
 
     // On the heap: an engine may be built on a worker thread's stack.
     std::unique_ptr<unsigned char[]> imageBits;

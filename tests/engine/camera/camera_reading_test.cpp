@@ -870,6 +870,9 @@ struct Glare {
     GlareShape shape = GlareShape::Spot;
     double degrees = 0; // a band's slant
     double spot = 0.06; // a warm lamp's spot, of the frame's width
+    // Marks the glare leaves plainly apart from the paper round them read; marks it lifts to white
+    // refuse the frame.
+    enum { ReadOrRefused, Read, Refused } outcome = ReadOrRefused;
 };
 
 class GlaredFrames : public CameraReading, public ::testing::WithParamInterface<Glare> {};
@@ -907,6 +910,14 @@ TEST_P(GlaredFrames, ReadAsMarkedOrRefused)
     std::string text;
     const int result = read(frame, c.card, text);
     SCOPED_TRACE(testing::Message() << "card " << c.card << " seed " << c.seed << " glare " << c.levels);
+    if (c.outcome == Glare::Read) {
+        ASSERT_EQ(result, 0);
+    }
+    if (c.outcome == Glare::Refused) {
+        EXPECT_NE(result, 0);
+        const SCAN_UNREAD_REASON why = engine->getRefusal();
+        EXPECT_TRUE(why == SCAN_UNREAD_WASHED_OUT || why == SCAN_UNREAD_DOUBTFUL_BUBBLES) << why;
+    }
     if (result == 0)
         EXPECT_EQ(text, expectedOfCard(c.card, request.marks));
     else
@@ -923,7 +934,18 @@ INSTANTIATE_TEST_SUITE_P(Cards, GlaredFrames,
                                            Glare{3, 529, 15, 100, GlareShape::WarmLamp},
                                            // The lamp lifts half the card's paper to white.
                                            Glare{54, 19, 38, 130, GlareShape::WarmLamp, 0, 0.08},
-                                           Glare{54, 3, 14, 130, GlareShape::WarmLamp, 0, 0.08}));
+                                           Glare{54, 3, 14, 130, GlareShape::WarmLamp, 0, 0.08},
+                                           // Glare that whitens the paper but leaves the marks grey.
+                                           Glare{42, 700, 4, 80, GlareShape::Spot, 0, 0.06, Glare::Read},
+                                           Glare{42, 702, 6, 60, GlareShape::TwoSpots, 0, 0.06, Glare::Read},
+                                           Glare{42, 700, 4, 80, GlareShape::WarmLamp, 0, 0.06, Glare::Read},
+                                           Glare{15, 700, 4, 80, GlareShape::Spot, 0, 0.06, Glare::Read},
+                                           Glare{15, 701, 5, 60, GlareShape::TwoSpots, 0, 0.06, Glare::Read},
+                                           Glare{15, 700, 4, 80, GlareShape::WarmLamp, 0, 0.06, Glare::Read},
+                                           // Marks lifted to the paper's white cannot be told from it.
+                                           Glare{42, 700, 4, 180, GlareShape::Spot, 0, 0.06, Glare::Refused},
+                                           Glare{15, 701, 5, 200, GlareShape::TwoSpots, 0, 0.06, Glare::Refused},
+                                           Glare{15, 700, 4, 200, GlareShape::WarmLamp, 0, 0.06, Glare::Refused}));
 
 // Marks of a pupil who writes lightly: each frame taken 55 % of the way from the blank card to the
 // marked one, the marks plainly grey on the paper. They read as marked.
