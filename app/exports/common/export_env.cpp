@@ -104,6 +104,14 @@ void FinishExport(const ExportEnv& env, ExportOutcome& outcome, const UiTextRef&
         return;
     }
     Dialogs& dialogs = env.dialogs != nullptr ? *env.dialogs : AppDialogs();
+    if (!outcome.written && outcome.refusal) {
+        outcome.failed = true;
+        outcome.opened = false;
+        Status(env, toQString(*outcome.refusal));
+        dialogs.showInformation(env.dialogParent, toQString(*outcome.refusal),
+                                toQString(GetText(kInformationBoxTitle)));
+        return;
+    }
     if (!outcome.written) {
         outcome.failed = true;
         outcome.opened = false;

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,9 @@ struct ExportOutcome {
     bool opened = false;  // the desktop opened the file
     std::filesystem::path path;
     std::string error; // why it failed
+    // Why no file was made although nothing failed (nothing to write, a
+    // sitting not scored): said as it stands, with no error box.
+    std::optional<std::u16string> refusal;
 };
 
 // What a finish step says when no program opens a written file.
@@ -75,6 +79,11 @@ inline constexpr UiTextRef kReasonFileInUse{"NoForm", "ExportFailureReasons", 3}
 inline constexpr UiTextRef kReasonReadOnly{"NoForm", "ExportFailureReasons", 4};
 // Any other failure; the writer's own text goes to the log.
 inline constexpr UiTextRef kReasonOther{"NoForm", "ExportFailureReasons", 5};
+
+// Why an export made no file without failing: its report has nothing to
+// write; the sitting it reads has not been scored.
+inline constexpr UiTextRef kNothingToWriteText{"NoForm", "ExportRefusals", 0};
+inline constexpr UiTextRef kSittingNotScoredText{"NoForm", "ExportRefusals", 1};
 
 // The language's text for the system reason in a writer's error; empty when
 // none fits.
@@ -109,7 +118,9 @@ void PackWithDialogNote(const std::function<void()>& pack);
 inline constexpr UiTextRef kExportCancelledText{"NoForm", "ProgressDialogTexts", 5};
 
 // Ends an export. Cancelled (ExportCancelledHere) and not written: the
-// status line says so (kExportCancelledText), nothing else. Not written: `failed` is set, the
+// status line says so (kExportCancelledText), nothing else. Refused (a
+// refusal text, no file): `failed` is set, the status bar and an information
+// box give the text. Not written: `failed` is set, the
 // failure text (by default ("NoForm","Message",37)) goes on the status bar,
 // an error box gives it with the file's path and the reason in the
 // language's words (kReasonOther when no system reason fits), and the run

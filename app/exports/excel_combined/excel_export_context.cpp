@@ -80,10 +80,15 @@ CombinedExcelResult RunCombinedExport(const std::vector<const FrameModel*>& fram
                 break;
             }
         }
-        SetUpPrinting(*ctx.book);
-        const FileWriteResult saved = ctx.book->save(result.path, {}, PackWithDialogNote);
-        if (!saved.ok) throw WorkbookError(saved.error);
-        result.written = true;
+        if (ctx.book->sheetCount() == 0) {
+            // No frame of the page made a sheet: nothing to write.
+            result.refusal = GetText(kNothingToWriteText);
+        } else {
+            SetUpPrinting(*ctx.book);
+            const FileWriteResult saved = ctx.book->save(result.path, {}, PackWithDialogNote);
+            if (!saved.ok) throw WorkbookError(saved.error);
+            result.written = true;
+        }
     } catch (const ExportCancelled&) {
         // Nothing was saved; the finish step sees the cancel.
     } catch (const std::exception& e) {

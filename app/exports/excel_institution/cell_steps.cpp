@@ -1,7 +1,9 @@
 #include "exports/excel_institution/cell_steps.h"
 
 #include "model/number_text.h"
+#include "model/ui_text_tables.h"
 #include "model/utf.h"
+#include "report_model/frame_texts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -63,6 +65,14 @@ void LabelCell(Worksheet& sheet, int row, int col, std::u16string_view text, Cel
         break;
     }
     }
+}
+
+void StatisticCell(Worksheet& sheet, int row, int col, std::u16string_view text)
+{
+    if (text == u"-")
+        sheet.cell(row, col).setText(GetText(kNoScoreText));
+    else
+        LabelCell(sheet, row, col, text, CellAs::Real);
 }
 
 void MergedLabelBlock(Worksheet& sheet, int r1, int c1, int r2, int c2, std::u16string_view text, CellAs as,

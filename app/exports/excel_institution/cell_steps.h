@@ -48,6 +48,9 @@ void ApplyLook(Worksheet& sheet, int row, int col, const CellLook& look);
 CellLook Centred(bool horizontal, bool vertical);
 // The value of (row, col) from `text`, converted.
 void LabelCell(Worksheet& sheet, int row, int col, std::u16string_view text, CellAs as);
+// An exam statistic's value: a number, or for the frames' "-" of a sitting
+// where nobody has a score, the lists' text for no score.
+void StatisticCell(Worksheet& sheet, int row, int col, std::u16string_view text);
 // Merges (r1..r2, c1..c2), applies `look` on its top-left cell and writes it.
 void MergedLabelBlock(Worksheet& sheet, int r1, int c1, int r2, int c2, std::u16string_view text, CellAs as,
                       const CellLook& look = {});

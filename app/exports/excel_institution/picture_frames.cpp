@@ -112,7 +112,10 @@ void WriteExamStats(SheetExport& x, const FrameModel& frame)
     for (const Line& line : kLines) {
         MergedLabelBlock(s, row, 1, row, 2, ShownText(frame, line.caption), CellAs::Text, Look(kAlignLeft));
         ApplyLook(s, row, 3, Look(kAlignCentre, true));
-        LabelCell(s, row, 3, ShownText(frame, line.value), line.as);
+        if (line.as == CellAs::Real)
+            StatisticCell(s, row, 3, ShownText(frame, line.value));
+        else
+            LabelCell(s, row, 3, ShownText(frame, line.value), line.as);
         ++row;
     }
     x.row = r + 8;

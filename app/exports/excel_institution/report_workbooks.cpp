@@ -94,6 +94,10 @@ ReportWorkbookResult Write(const ReportWorkbookInputs& in, const UiTextRef& titl
         x.listImage = in.listImage;
         ExportTotal(FramesToWalk(in.frames));
         Walk(x, in.frames, table);
+        if (book.sheetCount() == 0) {
+            out.refusal = GetText(kNothingToWriteText);
+            return out;
+        }
         SetUpPrinting(book);
         out.sheets = book.sheetCount();
         std::error_code ec;

@@ -1,5 +1,7 @@
 #include "exports/excel_screen/analysis_excel.h"
 
+#include "exports/excel_institution/cell_steps.h"
+
 #include "report_model/frame_classes.h"
 #include "report_render/frame_painter.h"
 
@@ -86,7 +88,7 @@ void WriteStatsFrame(ExcelRun& run, const FrameModel& f)
         if (row.integer)
             value.setInteger(LeadingInteger(CaptionOf(f, row.value)));
         else
-            value.setNumber(LeadingReal(CaptionOf(f, row.value)));
+            StatisticCell(s, r, 3, CaptionOf(f, row.value));
         ++r;
     }
     run.row = b + 8;

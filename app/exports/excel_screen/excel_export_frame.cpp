@@ -93,8 +93,11 @@ void WriteExcelFile(const ExcelExportEnv& env, const std::vector<const FrameMode
         run.countsFrames = countFrames;
         if (countFrames) ExportTotal(FramesToWalk(frames));
         body(run, frames);
-        // A page with no title block still gives a workbook that opens.
-        if (run.book->sheetCount() == 0) run.book->addWorksheet();
+        // A page with nothing the exporter writes gives no file.
+        if (run.book->sheetCount() == 0) {
+            out.refusal = GetText(kNothingToWriteText);
+            return;
+        }
         if (!run.book->writesAsAdded()) SetUpPrinting(*run.book); // else as each sheet is written
         run.save();
         out.written = true;

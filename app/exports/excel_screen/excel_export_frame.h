@@ -28,7 +28,7 @@
 //
 // Failures: a writer throws (WorkbookError, std::exception); RunExcelExport
 // catches it and writes no file; FinishExport tells the user. A page
-// without a frame the exporter knows gives a workbook of one empty sheet.
+// without a frame the exporter knows gives no file: there is nothing to write.
 
 #include "exports/common/export_env.h"
 #include "exports/common/sheet_cells.h"
@@ -104,7 +104,8 @@ ExcelExportOutcome RunExcelExport(const ExcelExportEnv& env, int titleEntry,
                                   const std::vector<const FrameModel*>& frames, const ExcelExportBody& body);
 
 // Runs `body` over the frames into a new workbook saved at out.path:
-// out.written, or out.error with the reason and no file. With
+// out.written, or out.error with the reason and no file, or out.refusal
+// when the body made no sheet. With
 // `countFrames` the progress dialog counts the frames toward their number.
 void WriteExcelFile(const ExcelExportEnv& env, const std::vector<const FrameModel*>& frames,
                     const ExcelExportBody& body, ExportOutcome& out, bool countFrames = false);

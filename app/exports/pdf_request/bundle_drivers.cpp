@@ -17,7 +17,9 @@
 #include "model/current_selections.h"
 #include "model/list_registry.h"
 #include "model/ui_text_tables.h"
+#include "model/utf.h"
 #include "platform/pdf_writer.h"
+#include "scoring/instance_evaluation.h"
 
 namespace zembrik {
 
@@ -75,6 +77,22 @@ void Guarded(const RequestPdfContext& context, Section section)
     } catch (const std::exception&) {
         ShowExportStatus(context.env, GetText("NoForm", "Message", 87));
     }
+}
+
+// A bundle reads the sitting's statistics: a sitting not scored since it
+// last changed is scored first, as the Reports tab does on show. False when
+// it needs scoring and the context has no means to.
+bool ScoreSittingFirst(const RequestPdfContext& context, Exam* exam, ExamInstance* instance)
+{
+    if (instance->scans.count == 0 || StatisticsCurrent(exam, *instance)) return true;
+    if (context.scoring == nullptr) return false;
+    EnsureStudentStatisticsFresh(exam, instance, nullptr, *context.scoring);
+    return true;
+}
+
+void RequireScoredSitting(const RequestPdfContext& context, Exam* exam, ExamInstance* instance)
+{
+    if (!ScoreSittingFirst(context, exam, instance)) throw PdfExportError(Utf16ToUtf8(GetText(kSittingNotScoredText)));
 }
 
 std::u16string BundleTitle(bool school) { return GetText("NoForm", "ReportItems", school ? 18 : 28); }
@@ -149,11 +167,16 @@ void StepUpTo(int done)
 // The file is named when the build starts; its pages are written as the
 // build lets go of its sections.
 template <typename Build>
-RequestPdfOutcome Make(RequestPdfContext& context, bool school, Build build)
+RequestPdfOutcome Make(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool school, Build build)
 {
     RequestPdfOutcome outcome;
     outcome.path = context.env.reportFolder /
                    std::filesystem::u8path(RequestPdfFileName(BundleTitle(school), RequestNow(context)));
+    if (!ScoreSittingFirst(context, exam, instance)) {
+        outcome.refusal = GetText(kSittingNotScoredText);
+        FinishRequestPdf(context, outcome, {});
+        return outcome;
+    }
     try {
         pdf::PdfFileStream stream(outcome.path);
         BuiltBundle built = build(&stream);
@@ -207,6 +230,7 @@ bool BundleLandscape(const RequestPdfContext& context, const Exam& exam, const E
 BuiltBundle BuildCoordBundle(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
                              ReportRequest& request, pdf::SectionSink* sink)
 {
+    RequireScoredSitting(context, exam, instance);
     BuiltBundle b = Begin(context, *exam, *instance, false, sink);
     PdfExportState& s = b.state;
     ReportInputs in = RequestReportInputs(context, instance);
@@ -243,6 +267,7 @@ BuiltBundle BuildCoordBundle(RequestPdfContext& context, Exam* exam, ExamInstanc
 BuiltBundle BuildSchoolBundle(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
                               ReportRequest& request, pdf::SectionSink* sink)
 {
+    RequireScoredSitting(context, exam, instance);
     BuiltBundle b = Begin(context, *exam, *instance, true, sink);
     PdfExportState& s = b.state;
     ReportInputs in = RequestReportInputs(context, instance);
@@ -290,7 +315,7 @@ BuiltBundle BuildSchoolBundle(RequestPdfContext& context, Exam* exam, ExamInstan
 RequestPdfOutcome MakeCoordBundlePDF(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
                                      ReportRequest& request)
 {
-    return Make(context, false,
+    return Make(context, exam, instance, false,
                 [&](pdf::SectionSink* sink) { return BuildCoordBundle(context, exam, instance, own, request, sink); });
 }
 
@@ -311,7 +336,7 @@ int CountSchoolBundlePages(RequestPdfContext& context, Exam* exam, ExamInstance*
 RequestPdfOutcome MakeSchoolBundlePDF(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
                                       ReportRequest& request)
 {
-    return Make(context, true,
+    return Make(context, exam, instance, true,
                 [&](pdf::SectionSink* sink) { return BuildSchoolBundle(context, exam, instance, own, request, sink); });
 }
 

@@ -20,8 +20,10 @@ struct BuiltBundle {
 };
 
 // The document of a bundle, nothing written. The request's negative class
-// and student selectors become 0 as the bundle used them. Throws
-// ExportCancelled when the context's progress is cancelled. With a sink,
+// and student selectors become 0 as the bundle used them. A sitting not
+// scored since it changed is scored first with the context's scoring;
+// without it, PdfExportError. Throws ExportCancelled when the context's
+// progress is cancelled. With a sink,
 // each finished section goes to it and the document holds only the last.
 BuiltBundle BuildCoordBundle(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,
                              ReportRequest& request, pdf::SectionSink* sink = nullptr);
@@ -29,7 +31,9 @@ BuiltBundle BuildSchoolBundle(RequestPdfContext& context, Exam* exam, ExamInstan
                               ReportRequest& request, pdf::SectionSink* sink = nullptr);
 
 // Builds, writes "<title>_<date>_<time>.pdf" into the report folder and
-// finishes as every request PDF does; a failure or Cancel writes nothing.
+// finishes as every request PDF does; a failure or Cancel writes nothing,
+// and so does a sitting that needs scoring the context cannot give, which
+// the user is told.
 // The pages are written while the bundle is built, so that a bundle of
 // thousands of cards never holds them all.
 RequestPdfOutcome MakeCoordBundlePDF(RequestPdfContext& context, Exam* exam, ExamInstance* instance, bool own,

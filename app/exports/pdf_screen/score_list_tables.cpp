@@ -48,10 +48,10 @@ struct ScopedSizes {
 // Widths at the readable floor in DejaVu Sans Bold, in millimetres: the
 // score over its ranks ("067.123", "12-345-1234"); a group's right, wrong
 // and blank shares ("33.3-33.3-33.3"); a pupil's net over its counts
-// ("12.00 [0.25]", "100-20-40").
+// ("12.00 [0.25]" on one line, "100-20-40").
 constexpr double kScoreMm = 19;
 constexpr double kAverageLessonMm = 23;
-constexpr double kStudentLessonMm = 16;
+constexpr double kStudentLessonMm = 17;
 // The key columns each band repeats: a group's name and participants; a
 // pupil's school, class, number and name.
 constexpr double kGroupNameMm = 32, kParticipantsMm = 14;

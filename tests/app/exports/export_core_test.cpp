@@ -7,7 +7,15 @@
 #include "common/c_locale.h"
 #include "exports/common/export_env.h"
 #include "exports/excel_combined/combined_excel_exports.h"
+#include "exports/excel_institution/report_workbooks.h"
+#include "exports/excel_request/request_workbooks.h"
+#include "exports/excel_screen/analysis_excel.h"
+#include "exports/excel_screen/catalogue_excel.h"
+#include "exports/excel_screen/class_scores_excel.h"
 #include "exports/excel_screen/excel_export_frame.h"
+#include "exports/excel_screen/list_excel.h"
+#include "exports/excel_screen/report_cards_excel.h"
+#include "exports/excel_screen/school_bundle_excel.h"
 #include "exports/pdf_screen/pdf_export_frame.h"
 #include "exports/register.h"
 
@@ -18,6 +26,7 @@
 #include "model/ui_text_tables.h"
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
+#include "report_model/frame_classes.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -90,7 +99,8 @@ protected:
                                             {"Message", 90},
                                             {"MessageHdr", 2},
                                             {"BoxTitles", 2},
-                                            {"ExportFailureReasons", 6}}) {
+                                            {"ExportFailureReasons", 6},
+                                            {"ExportRefusals", 2}}) {
             xml += std::string("<Object><Name>") + object + "</Name>";
             for (int n = 0; n < count; ++n)
                 xml += "<Caption>NoForm." + std::string(object) + "." + std::to_string(n) + "</Caption>";
@@ -147,7 +157,9 @@ std::vector<Family> Families()
          }},
         {"Excel combined",
          [](const ExportEnv& env) {
-             return static_cast<ExportOutcome>(combined_excel::ExportComparisonToExcel({}, {env}));
+             FrameModel title;
+             title.className = frame_class::kReportsHdrFrm;
+             return static_cast<ExportOutcome>(combined_excel::ExportComparisonToExcel({&title}, {env}));
          }},
         {"PDF screen",
          [](const ExportEnv& env) {
@@ -286,6 +298,72 @@ TEST_F(ExportFinish, AFullDiskDuringAWorkbookIsSaidInTheLanguagesWords)
         EXPECT_TRUE(text.endsWith(QStringLiteral("\n") + Marker("ExportFailureReasons", 2))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("ZIP"))) << text.toStdString();
     }
+}
+
+// A page with nothing a workbook's exporter writes (a class score list
+// with no class, a request whose selection holds nobody) makes no file of
+// one empty default sheet: each path says there is nothing to write.
+TEST_F(ExportFinish, EveryWorkbookOfAnEmptyPageSaysThereIsNothingToWrite)
+{
+    using Screen = ExcelExportOutcome (*)(const ExcelExportEnv&, const std::vector<const FrameModel*>&);
+    using Combined = combined_excel::CombinedExcelResult (*)(const std::vector<const FrameModel*>&,
+                                                             const combined_excel::CombinedExcelHost&);
+    std::vector<Family> paths;
+    for (const auto& [name, run] : std::initializer_list<std::pair<const char*, Screen>>{
+             {"item analysis", ExportItemAnalysisToExcel},
+             {"exam statistics", ExportExamStatsToExcel},
+             {"question difficulty", ExportQuestionDifficultyToExcel},
+             {"catalogue", ExportReportCatalogueToExcel},
+             {"select list", ExportSelectListToExcel},
+             {"class scores", ExportClassScoresToExcel},
+             {"school scores", ExportSchoolScoresToExcel},
+             {"institution scores", ExportCoordScoresToExcel},
+             {"class item analysis", ExportClassItemAnalysisToExcel},
+             {"school item analysis", ExportSchoolItemAnalysisToExcel},
+             {"question detail", ExportQuestionDetailToExcel},
+             {"student exam summary", ExportStudentExamSummaryToExcel},
+             {"report cards", ExportStudentReportToExcel},
+             {"school full report", ExportSchoolBundleToExcel}})
+        paths.push_back({name, [run = run](const ExportEnv& env) { return run(env, {}); }});
+    for (const auto& [name, run] : std::initializer_list<std::pair<const char*, Combined>>{
+             {"four-test scores", combined_excel::ExportYGSScoresToExcel},
+             {"combined cards", combined_excel::ExportCombinedStudentResultsToExcel},
+             {"combined summary", combined_excel::ExportCombinedExamSummaryToExcel},
+             {"comparison", combined_excel::ExportComparisonToExcel},
+             {"topic detail", combined_excel::ExportTopicDetailToExcel},
+             {"TYT-AYT", combined_excel::ExportCombinedTYTAYTToExcel}})
+        paths.push_back(
+            {name, [run = run](const ExportEnv& env) { return static_cast<ExportOutcome>(run({}, {env})); }});
+    for (const auto& [name, run] :
+         std::initializer_list<std::pair<const char*, ReportWorkbookResult (*)(const ReportWorkbookInputs&)>>{
+             {"institution full report", WriteInstitutionWorkbook},
+             {"combined YGS-LYS report", WriteCombinedYgsLysWorkbook}})
+        paths.push_back({name, [run = run](const ExportEnv& env) {
+                             ExportOutcome out = run({env, {}, {}, {}});
+                             FinishExport(env, out, kNoProgramOpensText);
+                             return out;
+                         }});
+    paths.push_back({"request workbook", [](const ExportEnv& env) {
+                         RequestPdfContext context;
+                         context.env = env;
+                         return WriteRequestWorkbook(context, {}, "request.xlsx", WriteSchoolScores);
+                     }});
+    for (const Family& path : paths) {
+        SCOPED_TRACE(path.name);
+        status.clear();
+        const std::size_t boxes = dialogs.shown().size();
+        const ExportOutcome out = path.run(env);
+        EXPECT_FALSE(out.written);
+        EXPECT_TRUE(out.failed);
+        EXPECT_FALSE(std::filesystem::exists(out.path)) << out.path;
+        EXPECT_TRUE(opener.opened.empty());
+        ASSERT_FALSE(status.empty());
+        EXPECT_EQ(status.back(), Marker("ExportRefusals", 0));
+        ASSERT_EQ(dialogs.shown().size(), boxes + 1);
+        EXPECT_TRUE(dialogs.shown().back().information);
+        EXPECT_EQ(dialogs.shown().back().text, Marker("ExportRefusals", 0));
+    }
+    EXPECT_FALSE(std::filesystem::exists(env.reportFolder) && !std::filesystem::is_empty(env.reportFolder));
 }
 
 TEST_F(ExportFinish, AGivenFailureTextReplacesTheUsualOne)

@@ -37,7 +37,7 @@ AnswerReportInputs InputsFor(const Exam* exam, const ExamInstance* instance)
 std::shared_ptr<TextTableSet> InstallAnswerTexts()
 {
     std::string xml = "<Zembrik><Language><Form><Encoding>utf-8</Encoding><Name>NoForm</Name><Caption/>";
-    for (const char* object : {"MiscItems", "Message", "MessageHdr", "ReportItems"}) {
+    for (const char* object : {"MiscItems", "Message", "MessageHdr", "ReportItems", "SittingScoreTexts"}) {
         xml += std::string("<Object><Name>") + object + "</Name>";
         for (int n = 0; n < 48; ++n) {
             xml += "<Caption>NoForm/";

@@ -96,6 +96,7 @@ std::shared_ptr<TextTableSet> InstallMarkerTexts()
                                                {"NoForm", "SelectPageNotes", 2},
                                                {"NoForm", "BoxTitles", 2},
                                                {"NoForm", "ExportFailureReasons", 6},
+                                               {"NoForm", "ExportRefusals", 2},
                                                {"NoForm", "IncompletePages", 2},
                                                {"SelectItemReport", "ListColumn", 22},
                                                {"ShowResultsSectionedFrm", "ListColumn", 43}});

@@ -99,9 +99,10 @@ TEST(ReportFileName, TitleAndTimeAsAPlainNameInTheFolder)
     EXPECT_EQ(ReportFilePath(folder, u"", t, ".xlsx").filename(), "_20260109_070503.xlsx");
 }
 
-TEST_F(ExcelFrame, AnEmptyPageStillWritesAndOpensTheFile)
+TEST_F(ExcelFrame, APageOfATitleWritesAndOpensTheFile)
 {
-    const CombinedExcelResult r = ExportComparisonToExcel({}, harness.host());
+    const std::vector<FrameModel> page = {ReportTitle(u"Okul / 9-A")};
+    const CombinedExcelResult r = ExportComparisonToExcel(Pointers(page), harness.host());
     ASSERT_FALSE(r.failed);
     EXPECT_EQ(r.path,
               harness.dir.path() / "log" / (Utf16ToUtf8(Mark("NoForm", "ReportItems", 38)) + "_20260304_050607.xlsx"));
@@ -290,8 +291,10 @@ TEST_F(ExcelFrame, RowsBeforeAnyTitleArePassedOver)
     FrameModel row = Frame("TYGSFrame", {{"SchoolNameText", u"Okul"}});
     const std::vector<FrameModel> page = {row};
     const CombinedExcelResult r = ExportYGSScoresToExcel(Pointers(page), harness.host());
-    EXPECT_FALSE(r.failed);
     EXPECT_EQ(r.book->sheetCount(), 0U);
+    // Nothing else on the page: nothing to write.
+    EXPECT_FALSE(r.written);
+    EXPECT_FALSE(std::filesystem::exists(r.path));
 }
 
 FrameItem Styled(const char* name, std::u16string caption, int pixels, bool bold, bool italic, FrameColor colour)

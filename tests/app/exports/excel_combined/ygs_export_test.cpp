@@ -340,16 +340,21 @@ TEST_F(YgsExports, ScoreListsOfOtherExamsGoToTheirOwnExporterInEitherRegistratio
         // Kind 14 goes to the coordinator list's exporter for these exams.
         press(14);
         EXPECT_EQ(others, (std::vector<int>{4, 11, 14}));
-        // An own exam in the national format wins over the catalogue exam.
+        // An own exam in the national format wins over the catalogue exam:
+        // its exporter finds the empty page has nothing to write.
+        const std::size_t boxes = dialogs.shown().size();
         current.CurrentMyExam = exam;
         press(11);
         EXPECT_EQ(others.size(), 3U);
-        EXPECT_EQ(files(), 1);
-        EXPECT_EQ(opener.opened.size(), openedBefore + 1);
+        EXPECT_EQ(files(), 0);
+        ASSERT_EQ(dialogs.shown().size(), boxes + 1);
+        EXPECT_TRUE(dialogs.shown().back().information);
         // The kinds of this family alone go straight to their exporters.
         current.CurrentMyExam = nullptr;
         press(22);
-        EXPECT_EQ(opener.opened.size(), openedBefore + 2);
+        EXPECT_EQ(others.size(), 3U);
+        EXPECT_EQ(dialogs.shown().size(), boxes + 2);
+        EXPECT_EQ(opener.opened.size(), openedBefore);
     }
     SetAppFileOpener(nullptr);
     SetAppDialogs(nullptr);

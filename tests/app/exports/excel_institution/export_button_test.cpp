@@ -436,13 +436,12 @@ TEST(CombinedWorkbook, IsNamedAfterItsOwnTitleAndReadsBack)
     EXPECT_EQ(read.reader->cell(0, 6, 9).number, 301.5);
     EXPECT_EQ(read.reader->cell(0, 7, 9).text, u"1-4");
 
-    // An empty page still gives a workbook.
+    // An empty page has nothing to write: no file of one empty sheet.
     in.frames.clear();
     when.tm_sec = 1;
     const ReportWorkbookResult empty = WriteInstitutionWorkbook(in);
-    ASSERT_TRUE(empty.written) << empty.error;
-    EXPECT_EQ(empty.sheets, 0u);
-    EXPECT_TRUE(std::filesystem::exists(empty.path));
+    EXPECT_FALSE(empty.written);
+    EXPECT_FALSE(std::filesystem::exists(empty.path));
     ClearTextTables();
 }
 

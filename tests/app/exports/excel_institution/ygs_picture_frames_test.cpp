@@ -3,6 +3,8 @@
 
 #include "sheet_fixtures.h"
 
+#include "app/support/report_fixture.h"
+
 #include "exports/excel_institution/picture_frames.h"
 #include "exports/excel_institution/ygs_frames.h"
 
@@ -282,6 +284,10 @@ TEST(DifficultySheet, RowsMarkTheCorrectOptionAndPlaceTheirBar)
 
 TEST(StatsSheet, StatisticsSitBesideThePictureOfTheScoreBands)
 {
+    const struct MarkerTexts {
+        MarkerTexts() { InstallMarkerTexts(); }
+        ~MarkerTexts() { ClearTextTables(); }
+    } texts;
     Workbook book;
     SheetExport x = test::ExportInto(book);
     x.lastCol = 10;
@@ -328,7 +334,8 @@ TEST(StatsSheet, StatisticsSitBesideThePictureOfTheScoreBands)
     EXPECT_EQ(IntAt(s, 9, 3), 42);
     EXPECT_EQ(RealAt(s, 10, 3), 12.5);
     EXPECT_EQ(RealAt(s, 11, 3), 3.25);
-    EXPECT_EQ(RealAt(s, 12, 3), 0.0);
+    // Nobody scored: no score, in the lists' words, and no 0.
+    EXPECT_EQ(TextAt(s, 12, 3), Marker("NoForm", "SittingScoreTexts", 0));
     EXPECT_EQ(RealAt(s, 13, 3), 99.75);
     EXPECT_TRUE(s.style(13, 3).bold);
     EXPECT_FALSE(s.style(13, 1).bold);

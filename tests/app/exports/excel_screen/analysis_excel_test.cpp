@@ -124,6 +124,22 @@ TEST_F(AnalysisExcel, ExamStatisticsAsNumbersBesideTheDistribution)
     EXPECT_EQ(run.row, 13);
 }
 
+// A sitting where nobody has a score shows "-" for its extremes: the
+// workbook says there is no score, as the lists do, and stores no 0.
+TEST_F(AnalysisExcel, ExamStatisticsWithoutAnyScoreSayThereIsNone)
+{
+    AnswerReportInputs in = InputsFor(d.mapped, d.mappedInstance);
+    ReportRequest request{};
+    AnswerReportPage page = BuildExamStatsReport(in, d.mapped, d.mappedInstance, request, 0);
+    for (FrameModel& f : page.frames)
+        if (f.className == "TExamStatsFrame")
+            for (const char* extreme : {"MinScore", "MaxScore"}) f.item(extreme)->caption = u"-";
+    ExcelRun run(env, "unused.xlsx");
+    WriteExamStats(run, models(page));
+    const Worksheet& s = run.book->sheet(0);
+    for (const int row : {12, 13}) EXPECT_EQ(test::TextAt(s, row, 3), u"NoForm/SittingScoreTexts/0") << row;
+}
+
 TEST_F(AnalysisExcel, DifficultyRowsCountsBoldAnswerAndGauge)
 {
     AnswerReportInputs in = InputsFor(d.mapped, d.mappedInstance);

@@ -10,6 +10,8 @@
 #include "exports/register.h"
 #include "platform/dialogs.h"
 #include "platform/file_opener.h"
+#include "report_model/exam_summary.h"
+#include "report_model/frame_classes.h"
 #include "report_model/report_frames.h"
 #include "reports/reports_tab.h"
 
@@ -68,13 +70,36 @@ struct ExcelButton : ::testing::Test {
         ClearTextTables();
     }
 
-    // A page of one title block shown for a request of `kind`.
+    // The frame at which the exporter of the kind opens its sheet: a page
+    // without it has nothing to write.
+    static FrameModel SheetOpening(const ReportHeaderInfo& info)
+    {
+        ReportTitleInfo pupil;
+        pupil.schoolClass = info.schoolClass;
+        FrameModel row;
+        switch (info.kind) {
+        case 3:
+            return FillStReportsHdrFrm(0, 0, pupil, {});
+        case 7:
+            return FillStExamSummaryHdrFrm(0, 0, pupil, {});
+        case 8:
+            row.className = frame_class::kRootReportFrame;
+            return row;
+        case 9:
+            row.className = frame_class::kSelectItemFrame;
+            return row;
+        default:
+            return FillReportsHdrFrm(info, 0, 0, {});
+        }
+    }
+
+    // A page of the frame that opens the sheet, shown for a request of `kind`.
     void show(int kind)
     {
         ReportHeaderInfo info;
         info.kind = kind;
         info.schoolClass = u"Okul / 9-A";
-        reports->ItemAnalysisReport->addFrame(FillReportsHdrFrm(info, 0, 0, {}));
+        reports->ItemAnalysisReport->addFrame(SheetOpening(info));
         pending = false; // as after the timer built the previous page
         QueueReport(reports->spine, [&](ReportRequest& r) { r.Kind = static_cast<std::int8_t>(kind); });
     }

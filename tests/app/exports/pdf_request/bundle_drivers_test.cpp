@@ -11,8 +11,11 @@
 #include "platform/pdf_layout.h"
 #include "platform/pdf_writer.h"
 
+#include "model/exam_records.h"
 #include "model/list_registry.h"
+#include "model/record_list.h"
 #include "model/utf.h"
+#include "platform/qt_text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 namespace zembrik {
@@ -174,6 +178,67 @@ TEST_F(BundleDrivers, LinksReachTheirAnchorsBothWays)
                 if (l.starts_with(Utf8(Marker("NoForm", "ReportItems", 26)))) ++schools;
             EXPECT_GT(schools, 0);
         }
+    }
+}
+
+// The sitting as read sheets leave it before anything scored them.
+void ForgetStatistics(ExamInstance* instance)
+{
+    FreeAll(instance->evals, FreeEval);
+    FreeAll(instance->evalGenerals, FreeEvalGeneral);
+    FreeAll(instance->evalSchools, FreeEvalSchool);
+    FreeAll(instance->evalClasses, FreeEvalClass);
+    instance->EvaluatedRevision = 0;
+}
+
+// A bundle of a sitting nothing has scored yet scores it first, as the
+// Reports tab does, and holds the cards and lists; without the means to
+// score it, it says why and writes no file rather than empty lists.
+TEST_F(BundleDrivers, AnUnscoredSittingIsScoredFirstOrNothingIsWritten)
+{
+    const School* school = SchoolWithStudents();
+    ASSERT_NE(school, nullptr);
+    const auto make = [&](int kind, const ScoringContext* scoring) {
+        std::filesystem::remove_all(log);
+        std::filesystem::create_directories(log);
+        userType = kind == 15 ? 8 : 3;
+        RequestPdfContext c = ContextFor(school->ScID);
+        c.scoring = scoring;
+        ReportRequest r = Request(kind);
+        r.SchoolSel = kind == 12 ? school->ScID : 0;
+        const RequestPdfOutcome out = kind == 12 ? MakeSchoolBundlePDF(c, data.reportExam, data.instance, false, r)
+                                                 : MakeCoordBundlePDF(c, data.reportExam, data.instance, false, r);
+        const int pages = kind == 12 ? CountSchoolBundlePages(c, data.reportExam, data.instance, false, r)
+                                     : CountCoordBundlePages(c, data.reportExam, data.instance, false, r);
+        return std::pair{out, pages};
+    };
+    // The bundles of the scored sitting, as the window writes them.
+    std::map<int, std::string> scoredText;
+    for (const int kind : {12, 15}) {
+        const RequestPdfOutcome out = make(kind, &data.context).first;
+        ASSERT_TRUE(out.written) << out.error;
+        scoredText[kind] = test::PdfText(out.path);
+    }
+    for (const int kind : {12, 15}) {
+        SCOPED_TRACE(kind);
+        ForgetStatistics(data.instance);
+        const RequestPdfOutcome scored = make(kind, &data.context).first;
+        ASSERT_TRUE(scored.written) << scored.error;
+        EXPECT_TRUE(StatisticsCurrent(data.reportExam, *data.instance));
+        EXPECT_EQ(test::PdfText(scored.path), scoredText[kind]);
+
+        ForgetStatistics(data.instance);
+        const std::size_t boxes = dialogs.shown().size();
+        const std::size_t opened = opener.opened.size();
+        const auto [refused, pages] = make(kind, nullptr);
+        EXPECT_FALSE(refused.written);
+        EXPECT_TRUE(refused.failed);
+        EXPECT_TRUE(Written().empty());
+        EXPECT_EQ(opener.opened.size(), opened);
+        ASSERT_EQ(dialogs.shown().size(), boxes + 1);
+        EXPECT_EQ(dialogs.shown().back().text, toQString(Marker("NoForm", "ExportRefusals", 1)));
+        // The builders refuse alike: no page count before a long bundle.
+        EXPECT_EQ(pages, 0);
     }
 }
 

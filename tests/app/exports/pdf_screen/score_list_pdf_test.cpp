@@ -13,6 +13,7 @@
 #include "reports/report_page.h"
 
 #include "model/utf.h"
+#include "platform/pdf_layout.h"
 #include "platform/qt_text.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,21 @@ struct ScoreListPdf : PdfTab {
         PdfExportContext context;
         context.env.exam = data.reportExam;
         return BuildReportPdf(*ReportPdfExporter(kind), Models(), context);
+    }
+    // The values of a pupil's row placed in `doc` under the list's heading,
+    // the first lesson's grid row `gridRow` reading `text`.
+    std::shared_ptr<pdf::RenderTable> PupilValues(std::u16string text, int gridRow, pdf::PdfDocument& doc) const
+    {
+        FrameModel row = *Frames("TScoresFrame")[0];
+        row.grid("ScoresGrid")->cell(1, gridRow).text = std::move(text);
+        PdfExportState s;
+        s.kind = 11;
+        s.document = &doc;
+        s.fonts = pdf::CreatePdfFonts();
+        s.section = 0;
+        AddScoreStudentCaption(*Frames("TScoresHeaderFrame")[0], s);
+        AddScoreStudentRow(row, s);
+        return test::Nested(*s.listTable, 2, 1);
     }
     std::vector<const FrameModel*> Frames(const std::string& cls) const
     {
@@ -211,23 +227,33 @@ TEST_F(ScoreListPdf, OrientationFollowsTheColumnCountsAndWideComparisons)
 TEST_F(ScoreListPdf, PercentageRowIsWrittenAtTheReadableSize)
 {
     BuildKind(4);
-    FrameModel footer = *Frames("TScoresHeaderFrame")[0];
-    FrameModel row = *Frames("TScoresFrame")[0];
-    row.grid("ScoresGrid")->cell(1, 2).text = u"%41.20";
     pdf::PdfDocument doc;
-    PdfExportState s;
-    s.kind = 11;
-    s.document = &doc;
-    s.fonts = pdf::CreatePdfFonts();
-    s.section = 0;
-    AddScoreStudentCaption(footer, s);
-    AddScoreStudentRow(row, s);
-    auto values = test::Nested(*s.listTable, 2, 1);
+    auto values = PupilValues(u"%41.20", 2, doc);
     ASSERT_NE(values, nullptr);
     ASSERT_EQ(values->rows().size(), 3u);
     EXPECT_EQ(test::Text(*values, 1, 2), "%41.20");
     EXPECT_EQ(test::FirstRun(*values, 1, 2)->font.size, kReadablePoints);
     EXPECT_EQ(test::FirstRun(*values, 1, 1)->font.size, kReadablePoints);
+}
+
+// A pupil's net on an exam with open-ended items carries their points in
+// brackets; at the readable size it stays on one line in its column.
+TEST_F(ScoreListPdf, ANetWithItsOpenEndedPointsKeepsToOneLine)
+{
+    BuildKind(4);
+    pdf::PdfDocument doc;
+    auto values = PupilValues(u"12.00 [0.75]", 0, doc);
+    ASSERT_NE(values, nullptr);
+    ASSERT_EQ(test::Text(*values, 1, 0), "12.00 [0.75]");
+    const pdf::RenderCell& net = values->rows()[0].cells[1];
+    ASSERT_FALSE(net.blocks().empty());
+    const auto* text = std::get_if<pdf::TextBlock>(&net.blocks().front());
+    ASSERT_NE(text, nullptr);
+    const pdf::LayoutResult laid = pdf::LayOut(doc);
+    ASSERT_TRUE(laid) << laid.error;
+    const std::vector<pdf::Placement> placed = laid.document->PlacementsOf(text);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].lines, 1);
 }
 
 TEST_F(ScoreListPdf, RowBeforeItsHeadingEndsTheExport)
