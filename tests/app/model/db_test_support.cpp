@@ -124,13 +124,23 @@ Exam* CatalogueExam()
     kb->Order[1] = 1;
     kb->Order[2] = 0;
     kb->Order[3] = 2;
-    // Booklet A's links through the order map, cancelled ones cleared: as a
-    // load leaves them.
+    // Booklet A's links and weights through the order map, cancelled topics
+    // cleared: as a load leaves them.
     kb->TEs = 1;
     kb->Topics[0] = 104;
     kb->Topics[1] = 102;
     kb->Topics[2] = 101;
     kb->Topics[3] = 0;
+    kb->SEs = 1;
+    kb->Subsects[0] = 0;
+    kb->Subsects[1] = 31;
+    kb->Subsects[2] = 31;
+    kb->Subsects[3] = 32;
+    kb->QWs = 1;
+    kb->Qweights[0] = 0.25;
+    kb->Qweights[1] = 2.5;
+    kb->Qweights[2] = 1.0;
+    kb->Qweights[3] = 1.0;
     AppendAnswerKey(e, kb);
     AnswerKey* kc = NewAnswerKey();
     kc->Section = 9;
