@@ -2,6 +2,9 @@
 
 #include "model/number_text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace zembrik::test {
 
 namespace {
@@ -131,16 +134,12 @@ Exam* CatalogueExam()
     kb->Topics[1] = 102;
     kb->Topics[2] = 101;
     kb->Topics[3] = 0;
+    const int subsectsB[] = {0, 31, 31, 32};
+    const double weightsB[] = {0.25, 2.5, 1.0, 1.0};
     kb->SEs = 1;
-    kb->Subsects[0] = 0;
-    kb->Subsects[1] = 31;
-    kb->Subsects[2] = 31;
-    kb->Subsects[3] = 32;
+    std::copy(std::begin(subsectsB), std::end(subsectsB), kb->Subsects);
     kb->QWs = 1;
-    kb->Qweights[0] = 0.25;
-    kb->Qweights[1] = 2.5;
-    kb->Qweights[2] = 1.0;
-    kb->Qweights[3] = 1.0;
+    std::copy(std::begin(weightsB), std::end(weightsB), kb->Qweights);
     AppendAnswerKey(e, kb);
     AnswerKey* kc = NewAnswerKey();
     kc->Section = 9;

@@ -133,6 +133,19 @@ ReportInputs InputsOf(Exam* exam, const ScoringContext& context)
     return in;
 }
 
+// The School Full Report of the exam's first sitting in the first school.
+ReportRequest FirstSchoolFullReport(const Exam* exam)
+{
+    ReportRequest r{};
+    r.Kind = 12;
+    r.ExamID = exam->EID;
+    r.InstanceID = exam->instances.head->InstanceID;
+    r.SchoolSel = Lists().Schools.head->ScID;
+    r.ClassSel = -1;
+    r.StudentSel = -1;
+    return r;
+}
+
 // Generates the report cards' data, evaluates the shown instances (or every
 // instance) and builds a school full report, every YGS card and every exam
 // summary.
@@ -164,13 +177,7 @@ Pages Build(bool evaluateAll, const CoefficientTables& tables)
             pages.staleBefore += i->EvaluatedRevision == 0;
 
     ReportInputs in = InputsOf(report, context);
-    ReportRequest r{};
-    r.Kind = 12;
-    r.ExamID = report->EID;
-    r.InstanceID = report->instances.head->InstanceID;
-    r.SchoolSel = Lists().Schools.head->ScID;
-    r.ClassSel = -1;
-    r.StudentSel = -1;
+    ReportRequest r = FirstSchoolFullReport(report);
     const StackedPage full = BuildSchoolFullReport(in, report, report->instances.head, false, r);
     pages.fullReport = PageText(full);
     pages.fullReportPoints = ChartPoints(full);
@@ -473,13 +480,7 @@ TEST(StaleResults, ScoringAndFullReportsLeaveTheSavedDatabaseAsLoaded)
                     EvaluateExamInstance(e, i, own ? 1 : 0, context);
                 if (e->instances.head == nullptr || e->instances.head->scans.head == nullptr) continue;
                 ReportInputs in = InputsOf(e, context);
-                ReportRequest r{};
-                r.Kind = 12;
-                r.ExamID = e->EID;
-                r.InstanceID = e->instances.head->InstanceID;
-                r.SchoolSel = Lists().Schools.head->ScID;
-                r.ClassSel = -1;
-                r.StudentSel = -1;
+                ReportRequest r = FirstSchoolFullReport(e);
                 BuildSchoolFullReport(in, e, e->instances.head, own, r);
                 ++reports;
             }
