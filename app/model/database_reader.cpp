@@ -1,5 +1,6 @@
 #include "model/database_reader.h"
 
+#include "model/exam_links.h"
 #include "model/number_lists.h"
 #include "model/number_text.h"
 #include "model/utf.h"
@@ -597,6 +598,7 @@ void DatabaseReader::readExam(const XMLElement* item, bool own)
             exam->topicMap = options_.buildTopicMap ? options_.buildTopicMap(exam) : nullptr;
         }
     }
+    SettleBookletLinks(exam);
     if (examIndex != nullptr) examIndex->added(exam);
     if (own)
         AppendMyExam(r_, fresh.release());

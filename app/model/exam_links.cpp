@@ -150,6 +150,13 @@ void PrepareScoreWeights(Exam* exam)
     CopyQuestionWeightsFromBookletA(exam);
 }
 
+void SettleBookletLinks(Exam* exam)
+{
+    PrepareScoreWeights(exam);
+    CopyTopicLinksFromBookletA(exam, CancelledLinks::Kept);
+    CopySubsectLinksFromBookletA(exam, CancelledLinks::Kept);
+}
+
 ExamTreeMap* BuildSubsectionMap(Exam* exam)
 {
     AnswerKey* a = exam->answerKeys.head;

@@ -58,6 +58,13 @@ void ShareCancelledQuestionWeights(Exam* exam);
 // booklet-A twin. A second call changes nothing.
 void PrepareScoreWeights(Exam* exam);
 
+// What scoring derives from booklet A on the exam's keys: the score weights,
+// then the later booklets' topic and subsection links with cancelled
+// questions' own links kept. Loading settles every exam so, so that what is
+// saved does not depend on what was scored or shown. A second call changes
+// nothing.
+void SettleBookletLinks(Exam* exam);
+
 // The exam's sections as level-1 nodes with their subsections as level-2
 // children; null when the exam has no key or booklet A has no subsection
 // links. Completes the subsection links of the other booklets on the way.

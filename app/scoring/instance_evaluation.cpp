@@ -14,10 +14,9 @@ namespace zembrik {
 
 int EvaluateExamInstance(Exam* exam, ExamInstance* instance, int ownExamFlag, const ScoringContext& context)
 {
-    PrepareScoreWeights(exam);
-    // The stored links of cancelled questions stay: scoring passes them over.
-    CopyTopicLinksFromBookletA(exam, CancelledLinks::Kept);
-    CopySubsectLinksFromBookletA(exam, CancelledLinks::Kept);
+    // A no-op on a loaded exam; an exam made or edited in the session may
+    // not be settled yet.
+    SettleBookletLinks(exam);
 
     int result = 0;
     if (IsNationalEvaluation(exam->Evaluation)) {

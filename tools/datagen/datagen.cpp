@@ -133,10 +133,10 @@ public:
 
     // Instance dates in the lists' fixed form ("dd.MM.yyyy HH:mm:ss"), days apart.
     bool listDates = false;
-    // Catalogue exams as the program keeps them after a load: an instance id
-    // a sheet can name, topic and subsection links of every booklet, and
-    // subsections that count their questions. A load and save then changes
-    // no byte.
+    // Exams as the program keeps them after a load: a catalogue exam's
+    // instance id a sheet can name, and every exam's topic and subsection
+    // links and weights on every booklet, and subsections that count their
+    // questions. A load and save then changes no byte.
     bool asLoaded = false;
 
     void roster(const RosterSpec& spec);
@@ -484,6 +484,7 @@ Exam* Generator::exam(const ExamSpec& spec, const Anomalies& anomalies)
         }
         CopySubsectLinksFromBookletA(exam);
     }
+    if (asLoaded) SettleBookletLinks(exam);
     if (spec.own)
         AppendMyExam(lists_, exam);
     else

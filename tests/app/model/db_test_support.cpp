@@ -2,6 +2,9 @@
 
 #include "model/number_text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace zembrik::test {
 
 namespace {
@@ -124,13 +127,19 @@ Exam* CatalogueExam()
     kb->Order[1] = 1;
     kb->Order[2] = 0;
     kb->Order[3] = 2;
-    // Booklet A's links through the order map, cancelled ones cleared: as a
-    // load leaves them.
+    // Booklet A's links and weights through the order map, cancelled topics
+    // cleared: as a load leaves them.
     kb->TEs = 1;
     kb->Topics[0] = 104;
     kb->Topics[1] = 102;
     kb->Topics[2] = 101;
     kb->Topics[3] = 0;
+    const int subsectsB[] = {0, 31, 31, 32};
+    const double weightsB[] = {0.25, 2.5, 1.0, 1.0};
+    kb->SEs = 1;
+    std::copy(std::begin(subsectsB), std::end(subsectsB), kb->Subsects);
+    kb->QWs = 1;
+    std::copy(std::begin(weightsB), std::end(weightsB), kb->Qweights);
     AppendAnswerKey(e, kb);
     AnswerKey* kc = NewAnswerKey();
     kc->Section = 9;

@@ -22,9 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -130,6 +133,19 @@ ReportInputs InputsOf(Exam* exam, const ScoringContext& context)
     return in;
 }
 
+// The School Full Report of the exam's first sitting in the first school.
+ReportRequest FirstSchoolFullReport(const Exam* exam)
+{
+    ReportRequest r{};
+    r.Kind = 12;
+    r.ExamID = exam->EID;
+    r.InstanceID = exam->instances.head->InstanceID;
+    r.SchoolSel = Lists().Schools.head->ScID;
+    r.ClassSel = -1;
+    r.StudentSel = -1;
+    return r;
+}
+
 // Generates the report cards' data, evaluates the shown instances (or every
 // instance) and builds a school full report, every YGS card and every exam
 // summary.
@@ -161,13 +177,7 @@ Pages Build(bool evaluateAll, const CoefficientTables& tables)
             pages.staleBefore += i->EvaluatedRevision == 0;
 
     ReportInputs in = InputsOf(report, context);
-    ReportRequest r{};
-    r.Kind = 12;
-    r.ExamID = report->EID;
-    r.InstanceID = report->instances.head->InstanceID;
-    r.SchoolSel = Lists().Schools.head->ScID;
-    r.ClassSel = -1;
-    r.StudentSel = -1;
+    ReportRequest r = FirstSchoolFullReport(report);
     const StackedPage full = BuildSchoolFullReport(in, report, report->instances.head, false, r);
     pages.fullReport = PageText(full);
     pages.fullReportPoints = ChartPoints(full);
@@ -417,6 +427,69 @@ TEST(StaleResults, OpeningASummaryLeavesTheSavedDatabaseAsItWas)
     const std::string summary = SummaryOf(1063, context);
     EXPECT_NE(summary.find("D3"), std::string::npos) << "the pupil sat the own exam D3";
     EXPECT_EQ(FirstDifference(before, BuildDatabaseXml(Lists(), DefaultStoreSecrets(), quiet)), "");
+    FreeReportData();
+    ClearTextTables();
+}
+
+// Whatever a session scores and shows, the database saves as the load left
+// it: the demo's own exams have booklets in other orders, and generated
+// data links topics, subsections and weights in booklet A only, as a file
+// written by an older program may do for own exams too.
+TEST(StaleResults, ScoringAndFullReportsLeaveTheSavedDatabaseAsLoaded)
+{
+    struct Source {
+        const char* name;
+        std::optional<datagen::Preset> preset; // the demo's shipped file without one
+        bool ownBookletsBare = false;          // the own exams' later booklets stored without links
+    };
+    const Source sources[] = {{"demo", std::nullopt},
+                              {"demo, own booklets bare", std::nullopt, true},
+                              {"reports", datagen::Preset::Reports},
+                              {"bench-small", datagen::Preset::BenchSmall}};
+    InstallMarkerTexts();
+    const StatusSink quiet = [](const StatusMessage&) {};
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        test::TempWorkDir dir;
+        FreeReportData();
+        std::filesystem::path file = std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / "ZembrikData.xml";
+        if (source.preset) {
+            file = dir.path() / "ZembrikData.xml";
+            ASSERT_EQ(datagen::WriteDatabase(file, {*source.preset, 31}), "");
+        }
+        if (source.ownBookletsBare) {
+            ASSERT_TRUE(ReadDatabaseXml(Lists(), file, DefaultStoreSecrets(), quiet).ok);
+            for (Exam* e = Lists().MyExams.head; e != nullptr; e = e->next)
+                for (AnswerKey* k = e->answerKeys.head; k != nullptr; k = k->next) {
+                    if (k == e->answerKeys.head) continue;
+                    k->TEs = k->SEs = k->QWs = 0;
+                    std::fill(std::begin(k->Topics), std::end(k->Topics), 0);
+                    std::fill(std::begin(k->Subsects), std::end(k->Subsects), 0);
+                }
+            file = dir.path() / "ZembrikData.xml";
+            ASSERT_TRUE(SaveDatabaseXml(Lists(), file, DefaultStoreSecrets(), quiet).ok);
+            FreeReportData();
+        }
+        ASSERT_TRUE(ReadDatabaseXml(Lists(), file, DefaultStoreSecrets(), quiet).ok);
+        const std::string before = BuildDatabaseXml(Lists(), DefaultStoreSecrets(), quiet);
+        const ScoringContext context = FixedClock();
+        int reports = 0;
+        auto show = [&](RecordList<Exam>& exams, bool own) {
+            for (Exam* e = exams.head; e != nullptr; e = e->next) {
+                for (ExamInstance* i = e->instances.head; i != nullptr; i = i->next)
+                    EvaluateExamInstance(e, i, own ? 1 : 0, context);
+                if (e->instances.head == nullptr || e->instances.head->scans.head == nullptr) continue;
+                ReportInputs in = InputsOf(e, context);
+                ReportRequest r = FirstSchoolFullReport(e);
+                BuildSchoolFullReport(in, e, e->instances.head, own, r);
+                ++reports;
+            }
+        };
+        show(Lists().Exams, false);
+        show(Lists().MyExams, true);
+        EXPECT_GT(reports, 0);
+        EXPECT_EQ(FirstDifference(before, BuildDatabaseXml(Lists(), DefaultStoreSecrets(), quiet)), "");
+    }
     FreeReportData();
     ClearTextTables();
 }
