@@ -168,9 +168,6 @@ TEST_F(SchoolScoresPdf, SelectorsPickTheSchoolsThatHaveStudents)
 {
     const School* school = SchoolWithStudents();
     ASSERT_NE(school, nullptr);
-    // Nothing ticked: no file.
-    BuildPdf(11, [](ReportRequest& r) { r.SchoolSel = -1; });
-    EXPECT_TRUE(Written().empty());
     // The listed ids: an unknown school is passed over.
     reports->spine.listedIds = {{987654, 1, 0}, {school->ScID, 1, 0}};
     BuildPdf(11, [](ReportRequest& r) { r.SchoolSel = 0; });
@@ -183,6 +180,11 @@ TEST_F(SchoolScoresPdf, SelectorsPickTheSchoolsThatHaveStudents)
     BuildPdf(11, [&](ReportRequest& r) { r.SchoolSel = school->ScID; });
     data.reportExam->answerKeys.head = keys;
     EXPECT_TRUE(Written().empty());
+    // The ticked schools' row with none ticked: a note, no file. Last, as the
+    // note's page stays in the history for the back arrow.
+    BuildPdf(11, [](ReportRequest& r) { r.SchoolSel = -1; });
+    EXPECT_TRUE(Written().empty());
+    EXPECT_EQ(status, toQString(Marker("NoForm", "SelectPageNotes", 0)));
 }
 
 TEST_F(SchoolScoresPdf, FailureKeepsItsTextAndOpensNothing)
