@@ -174,7 +174,6 @@ FrameModel FillExamStatsFrame(const Exam& exam, const ExamInstance& instance, in
     }
     f.add(PartItem("StaticText1", ControlType::StaticText, 360, 8, 300, 22, u"Öğrenci Dağılımı ", bold));
     static constexpr const char* kBands[5] = {"0_20", "21_40", "41_60", "61_80", "81_100"};
-    static constexpr const char16_t* kLimits[5] = {u"%20", u"%40", u"%60", u"%80", u"%100"};
     const FrameColor fores[5] = {colours::kRed, colours::kMaroon, colours::kOlive, colours::kTeal, colours::kGreen};
     for (int b = 0; b < 5; ++b) {
         const int x = 380 + b * 60;
@@ -184,7 +183,7 @@ FrameModel FillExamStatsFrame(const Exam& exam, const ExamInstance& instance, in
         f.add(std::move(num));
         f.gauges.push_back(PartGauge(std::string("Dist") + kBands[b], x + 2, 52, 17, 89, fores[b], colours::kMaroon));
         FrameItem limit = PartItem("StaticText" + std::to_string(9 + b), ControlType::StaticText, x - 10, 144, 40, 16,
-                                   kLimits[b], FrameFont(11, true), FrameAlign::Centre);
+                                   PercentText(IntText(20LL * (b + 1))), FrameFont(11, true), FrameAlign::Centre);
         limit.color = fores[b];
         f.add(std::move(limit));
     }

@@ -367,18 +367,20 @@ TEST_F(RowFixture, EssayColumnsUseTheBracketedFormats)
     EXPECT_EQ(g.text(5, 1), u"10-6-4") << "no open-ended count: plain formats";
 }
 
-// The percent sign goes where the chosen language puts it, in the score list
-// and in the item analysis alike.
+// The percent sign goes where the chosen language puts it, in the score list,
+// the item analysis and the exam statistics' score bands alike.
 TEST_F(RowFixture, PercentagesAsTheLanguageWritesThem)
 {
     struct Case {
         const char* file;
         const char16_t* scores;
         const char16_t* item;
+        const char16_t* band;
     } cases[] = {
-        {"Language_en.xml", u"68.06% [175.00%]", u"66%"},
-        {"Language_tr.xml", u"%68.06 [%175.00]", u"%66"},
+        {"Language_en.xml", u"68.06% [175.00%]", u"66%", u"40%"},
+        {"Language_tr.xml", u"%68.06 [%175.00]", u"%66", u"%40"},
     };
+    ExamInstance sitting{};
     AppendEssayQuestion(exam, NewEssay());
     exam->NumWPT = 4;
     ItemStats two{};
@@ -391,6 +393,7 @@ TEST_F(RowFixture, PercentagesAsTheLanguageWritesThem)
         ASSERT_TRUE(LoadLanguageFile(std::filesystem::path(ZEMBRIK_SOURCE_DIR) / "data" / "db" / c.file));
         EXPECT_EQ(row(0, 3, 1).grid("ScoresGrid")->text(1, 2), c.scores) << c.file;
         EXPECT_EQ(FillItemsFrame(two, 0, ReportRequest{}, 0, 0).item("PA")->caption, c.item) << c.file;
+        EXPECT_EQ(FillExamStatsFrame(*exam, sitting, 0, 0, 0, 0).item("StaticText10")->caption, c.band) << c.file;
     }
 }
 
