@@ -174,9 +174,12 @@ struct CombinedAverages {
 
 // One student's figures in one section (SectionID 0: the totals).
 struct EvalSect {
+    // The id, the links and the counts lead: a walk of every pupil's cells
+    // reads only these, two cache lines of a record of eight.
     int SectionID = 0;
-    TypeSlots<double> Score;
-    double Net = 0.0;
+    EvalSect* next = nullptr;
+    ChildList<EvalTopic> topics;
+    ChildList<EvalSubSect> subsects;
     int Correct = 0;
     int Wrong = 0;
     int Empty = 0;
@@ -185,6 +188,8 @@ struct EvalSect {
     int FibEmpty = 0;
     int OpenCount = 0;
     double OpenPoints = 0.0;
+    TypeSlots<double> Score;
+    double Net = 0.0;
     double HP = 0.0;
     double SP = 0.0;
     TypeSlots<double> ASP;
@@ -200,10 +205,7 @@ struct EvalSect {
     int ClassTypeOrders[kScoreTypes] = {};
     int SchoolTypeOrders[kScoreTypes] = {};
     int GeneralTypeOrders[kScoreTypes] = {};
-    ChildList<EvalTopic> topics;
-    ChildList<EvalSubSect> subsects;
     std::unique_ptr<CombinedFigures> combined;
-    EvalSect* next = nullptr;
     EvalSect* prev = nullptr;
 };
 

@@ -332,8 +332,15 @@ StackedPage BuildDetailReport(const ReportInputs& in, TreeMapKind mapKind, Exam*
     const RecordIndexPtr index = IndexFor(in.index, lists, instance);
     std::vector<Row> rows;
     rows.reserve(ids.size());
-    // Each row's success beside its place, so the sort reads one array.
-    std::vector<std::pair<double, int>> sorted;
+    // Each row's success and record beside its place: the sort reads one
+    // array, and the walk in its order finds the record to ask for ahead
+    // without a read of the rows at random first.
+    struct Place {
+        double success = 0;
+        int row = 0;
+        const Student* student = nullptr;
+    };
+    std::vector<Place> sorted;
     sorted.reserve(ids.size());
     BuildCount count(static_cast<int>(ids.size()));
     std::array<const Eval*, kEvalCellsBatch> evals{};
@@ -347,11 +354,12 @@ StackedPage BuildDetailReport(const ReportInputs& in, TreeMapKind mapKind, Exam*
             Row r;
             r.student = index->student(ids[first + k]);
             r.cell = fns.student(*node, evals[k]);
-            sorted.emplace_back(Success(r.cell, *exam), static_cast<int>(rows.size()));
+            sorted.push_back({Success(r.cell, *exam), static_cast<int>(rows.size()), r.student});
             rows.push_back(r);
         }
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Place& a, const Place& b) { return a.success < b.success; });
 
     TextItem path;
     path.id = 1;
@@ -390,15 +398,19 @@ StackedPage BuildDetailReport(const ReportInputs& in, TreeMapKind mapKind, Exam*
     const double threshold = cls != nullptr ? classSuccess : school != nullptr ? schoolSuccess : generalSuccess;
     const int n = static_cast<int>(sorted.size());
     auto placeOf = [&](int step) { return request.OrderOption == 0 ? step : n - 1 - step; };
-    auto rowAt = [&](int step) -> const Row& {
-        return rows[static_cast<std::size_t>(sorted[static_cast<std::size_t>(placeOf(step))].second)];
-    };
+    auto placeAt = [&](int step) -> const Place& { return sorted[static_cast<std::size_t>(placeOf(step))]; };
     constexpr int kAhead = static_cast<int>(kFetchAhead);
     for (int step = 0; step < n; ++step) {
-        // In order of success the pupils' records are read at random.
-        if (step + kAhead < n) FetchStudent(rowAt(step + kAhead).student, true);
+        // In order of success the pupils' records and cells are read at random.
+        if (step + kAhead < n) {
+            const Place& ahead = placeAt(step + kAhead);
+            FetchStudent(ahead.student, true);
+            const auto* row = reinterpret_cast<const char*>(&rows[static_cast<std::size_t>(ahead.row)]);
+            __builtin_prefetch(row);
+            __builtin_prefetch(row + sizeof(Row) - 1);
+        }
         const int k = placeOf(step);
-        const Row& r = rowAt(step);
+        const Row& r = rows[static_cast<std::size_t>(placeAt(step).row)];
         if (r.student == nullptr) continue;
         page.add(FillTopicDetailFrame(lists, page.bottom, 0, threshold, scope,
                                       k % 2 == 0 ? colours::kWhite : colours::kBtnFace, request, *r.student, r.cell,

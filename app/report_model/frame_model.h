@@ -7,6 +7,7 @@
 #include "model/report_request.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,14 +61,76 @@ enum class FrameAlign : std::uint8_t { Left, Centre, Right };
 enum class ControlType : std::uint8_t { Label, StaticText, SpeedButton, CheckBox, ComboBox, Chart, Grid, Gauge, Tree };
 std::u16string_view ControlTypeName(ControlType type);
 
+// A value few items have (a tool tip, a combo's entries), kept out of the
+// item until it is set: a large page holds its items by the million, and
+// the room of both in each would make a quarter of every row. Copies are
+// deep; setting the empty value frees the room again.
+template <class T>
+class RareValue {
+public:
+    RareValue() = default;
+    RareValue(const RareValue& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    RareValue(RareValue&&) noexcept = default;
+    RareValue& operator=(const RareValue& other)
+    {
+        if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+        return *this;
+    }
+    RareValue& operator=(RareValue&&) noexcept = default;
+    ~RareValue() = default;
+    RareValue& operator=(T value)
+    {
+        if (value.empty())
+            value_.reset();
+        else
+            value_ = std::make_unique<T>(std::move(value));
+        return *this;
+    }
+
+    const T& get() const
+    {
+        static const T kNone;
+        return value_ ? *value_ : kNone;
+    }
+    operator const T&() const { return get(); } // NOLINT(google-explicit-constructor): reads as the value
+    bool empty() const { return !value_ || value_->empty(); }
+    // The value to change in place.
+    T& edit()
+    {
+        if (!value_) value_ = std::make_unique<T>();
+        return *value_;
+    }
+
+private:
+    std::unique_ptr<T> value_;
+};
+
+// A combo box's entries, read as the vector they are.
+class ComboEntries : public RareValue<std::vector<std::u16string>> {
+public:
+    using RareValue::operator=;
+    ComboEntries& operator=(std::initializer_list<std::u16string> entries)
+    {
+        RareValue::operator=(std::vector<std::u16string>(entries));
+        return *this;
+    }
+    std::size_t size() const { return get().size(); }
+    const std::u16string& operator[](std::size_t i) const { return get()[i]; }
+    const std::u16string& at(std::size_t i) const { return get().at(i); }
+    const std::u16string& back() const { return get().back(); }
+    auto begin() const { return get().begin(); }
+    auto end() const { return get().end(); }
+    void clear() { *this = std::vector<std::u16string>(); }
+    void push_back(std::u16string entry) { edit().push_back(std::move(entry)); }
+};
+
 struct FrameItem {
-    // Strings and vectors first, then the small fields packed behind the
-    // font: a large page holds its items by the million.
+    // Strings first, then the small fields packed behind the font: a large
+    // page holds its items by the million.
     std::string name;
     std::u16string caption; // whole; painting may elide it
-    std::u16string hint;
-    // Combo box entries.
-    std::vector<std::u16string> items;
+    RareValue<std::u16string> hint;
+    ComboEntries items;
     int x = 0, y = 0, w = 0, h = 0;
     int itemIndex = -1; // combo box
     [[no_unique_address]] FontSpec font;
@@ -85,7 +148,7 @@ struct FrameItem {
     bool alignTop = false;
     bool checked = false; // check box
 };
-static_assert(sizeof(FrameItem) <= 168);
+static_assert(sizeof(FrameItem) <= 128);
 
 struct FrameCell {
     std::u16string text;

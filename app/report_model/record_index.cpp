@@ -385,9 +385,9 @@ void FetchEvalCells(std::span<const Eval* const> evals, EvalCells cells)
         for (std::size_t k = 0; k < n; ++k) {
             const EvalSect* r = sections[k];
             if (r == nullptr) continue;
-            // Its id and counts; its links are read here.
+            // Its id, links and counts lead the record.
             __builtin_prefetch(r);
-            __builtin_prefetch(&r->Correct);
+            __builtin_prefetch(&r->OpenPoints);
             if (cells == EvalCells::Subsections && r->subsects.head != nullptr) subsects.push_back(r->subsects.head);
             if (cells == EvalCells::Topics && r->topics.head != nullptr) topics.push_back(r->topics.head);
             sections[k] = r->next;

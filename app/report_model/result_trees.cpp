@@ -164,7 +164,7 @@ FrameModel DesignFrame(const char* className, TreeMapKind k, const Layout& l, in
     track.w = l.trackW;
     track.h = 28;
     track.transparent = true;
-    track.items.assign(static_cast<std::size_t>(maxDepth) + 1, std::u16string());
+    track.items = std::vector<std::u16string>(static_cast<std::size_t>(maxDepth) + 1);
     track.itemIndex = 0;
     f.add(std::move(track));
     GridModel g;

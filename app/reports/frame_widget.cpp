@@ -79,7 +79,7 @@ void ReportFrameWidget::build()
             box->setGeometry(item.x, item.y, item.w, item.h);
             box->setChecked(item.checked);
             box->setVisible(item.visible);
-            box->setToolTip(toQString(item.hint));
+            box->setToolTip(toQString(item.hint.get()));
             const std::string key = item.name;
             connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
                 if (released_) return;
@@ -93,7 +93,7 @@ void ReportFrameWidget::build()
             for (const auto& text : item.items) combo->addItem(toQString(text));
             combo->setCurrentIndex(item.itemIndex);
             combo->setVisible(item.visible);
-            combo->setToolTip(toQString(item.hint));
+            combo->setToolTip(toQString(item.hint.get()));
             const std::string key = item.name;
             connect(combo, &QComboBox::currentIndexChanged, this, [this, key](int index) {
                 if (released_) return;
@@ -146,7 +146,7 @@ bool ReportFrameWidget::event(QEvent* event)
         const FrameItem* item = itemAt(help->pos());
         // A caption the frame cannot show whole is shown whole here.
         const QString tip =
-            item != nullptr && !item->hint.empty() ? toQString(item->hint) : CutTextAt(model(), help->pos());
+            item != nullptr && !item->hint.empty() ? toQString(item->hint.get()) : CutTextAt(model(), help->pos());
         if (!tip.isEmpty())
             QToolTip::showText(help->globalPos(), tip, this);
         else

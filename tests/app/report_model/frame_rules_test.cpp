@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 
 namespace zembrik {
 namespace {
@@ -47,6 +48,39 @@ FrameModel Row()
 
 // Frame names are written without the C formatter: they must stay what it
 // wrote, for every kind of name the frames use and any id.
+// A page's vector of items grows by moving them, never by copying.
+static_assert(std::is_nothrow_move_constructible_v<FrameItem>);
+
+TEST(FrameRules, AnItemsTipAndEntriesAreCopiedWholeAndClearedToNothing)
+{
+    FrameItem combo;
+    combo.hint = std::u16string(u"Sırala");
+    combo.items = {u"Zordan - Kolaya", u"Kolaydan - Zora"};
+    FrameItem copy = combo;
+    copy.items.push_back(u"Numara Sırası");
+    copy.hint = std::u16string(u"başka");
+    ASSERT_EQ(combo.items.size(), 2U);
+    EXPECT_EQ(combo.items.back(), u"Kolaydan - Zora");
+    EXPECT_EQ(combo.hint.get(), u"Sırala");
+    ASSERT_EQ(copy.items.size(), 3U);
+    EXPECT_EQ(copy.items[2], u"Numara Sırası");
+
+    FrameItem assigned;
+    assigned = copy;
+    copy.items.clear();
+    copy.hint = std::u16string();
+    EXPECT_EQ(assigned.items.size(), 3U);
+    EXPECT_EQ(assigned.hint.get(), u"başka");
+    EXPECT_EQ(copy.items.size(), 0U);
+    EXPECT_TRUE(copy.hint.empty());
+    EXPECT_EQ(copy.hint.get(), u"");
+
+    // A plain item carries neither.
+    const FrameItem plain;
+    EXPECT_TRUE(plain.items.begin() == plain.items.end());
+    EXPECT_TRUE(plain.hint.empty());
+}
+
 TEST(FrameRules, FrameNamesAreThePrintfNames)
 {
     for (const char* format : {"C%d", "C%d_%d_%d_%d", "CT%d_%d_%d_%d_%d", "H_%d_%d", "TopiDetait%d_%d%d", "R_%d",
