@@ -63,8 +63,8 @@ std::u16string_view ControlTypeName(ControlType type);
 
 // A value few items have (a tool tip, a combo's entries), kept out of the
 // item until it is set: a large page holds its items by the million, and
-// the room of both in each would make a quarter of every row. Copies are
-// deep; setting the empty value frees the room again.
+// the room of both would be a third of each. Copies are deep; setting the
+// empty value frees the room again.
 template <class T>
 class RareValue {
 public:
