@@ -222,6 +222,13 @@ bool EvalImageProcessing::markedBubblesLookMarked(const std::vector<BubbleCentre
     return true;
 }
 
+int EvalImageProcessing::workGrey(int x, int y) const
+{
+    x = std::clamp(x, 0, workImage.cols - 1);
+    y = std::clamp(y, 0, workImage.rows - 1);
+    return greyOfBgr(workImage.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
+}
+
 double EvalImageProcessing::paperRoundCell(int column, int row, int columns, int rows, double paper) const
 {
     const auto place = [](const double* marks, int count, int i, int side) {
@@ -239,9 +246,7 @@ double EvalImageProcessing::paperRoundCell(int column, int row, int columns, int
             const double fy = dy == 0 ? match.rowMarkSeenY[row - 1] : place(match.rowMarkSeenY, rows, row - 1, dy);
             int x = 0, y = 0;
             if (!TracksDB::frameRelativeToPixel(frameTrack, fx, fy, x, y, workImage.rows)) continue;
-            x = std::clamp(x, 0, workImage.cols - 1);
-            y = std::clamp(y, 0, workImage.rows - 1);
-            greys[n++] = greyOfBgr(workImage.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
+            greys[n++] = workGrey(x, y);
         }
     if (n == 0) return paper;
     const auto mid = greys.begin() + static_cast<std::ptrdiff_t>(n / 2);

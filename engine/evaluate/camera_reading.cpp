@@ -686,13 +686,6 @@ bool EvaluateZembrikTrack::bubbleSteps(const answer_key* key, cv::Point2d& stepX
     return true;
 }
 
-int EvaluateZembrikTrack::workGrey(int x, int y) const
-{
-    x = std::clamp(x, 0, workImage.cols - 1);
-    y = std::clamp(y, 0, workImage.rows - 1);
-    return greyOfBgr(workImage.ptr<unsigned char>(y) + 3 * static_cast<std::ptrdiff_t>(x));
-}
-
 int EvaluateZembrikTrack::paperRound(int x, int y, cv::Point2d stepX, cv::Point2d stepY) const
 {
     std::array<int, 8> ring{};

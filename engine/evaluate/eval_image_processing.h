@@ -269,6 +269,8 @@ protected:
     // The paper right round a grid cell: the median grey of the eight points half a step out, between
     // it and its neighbours; `paper` where none lies on the picture.
     double paperRoundCell(int column, int row, int columns, int rows, double paper) const;
+    // The grey of the work picture at (x, y), taken at its nearest edge when outside it.
+    int workGrey(int x, int y) const;
 
     std::string imagePath;
     mutable cv::Mat image;

@@ -66,7 +66,6 @@ private:
     OwnMarks own;
     // Half a step to the next bubble across and down, in work pixels.
     bool bubbleSteps(const answer_key* key, cv::Point2d& stepX, cv::Point2d& stepY) const;
-    int workGrey(int x, int y) const;
     // The paper round the bubble centred at (x, y): the median of eight points half a step out.
     int paperRound(int x, int y, cv::Point2d stepX, cv::Point2d stepY) const;
     // A mark on a timing-mark card lighter than the card's ink that still stands out of the paper

@@ -265,10 +265,8 @@ bool EvaluateScannerTrack::shadowAlong(const answer_key* key, std::pair<double, 
                     frameTrack, (match.columnMarkSeenX[column - 1] + match.columnMarkSeenX[column]) / 2,
                     (match.rowMarkSeenY[row - 1] + match.rowMarkSeenY[row]) / 2, px, py, workImage.rows))
                 continue;
-            px = std::clamp(px, 0, workImage.cols - 1);
-            py = std::clamp(py, 0, workImage.rows - 1);
             ++near;
-            dark += greyOfBgr(workImage.ptr<unsigned char>(py) + 3 * static_cast<std::ptrdiff_t>(px)) < paper - by;
+            dark += workGrey(px, py) < paper - by;
         }
     constexpr int kLeastPlaces = 5;
     return near >= kLeastPlaces && 4 * dark >= 3 * near;
